@@ -1,0 +1,264 @@
+// The component registry: every component type registers its type name, its
+// scene-editable fields and its public handlers once. The scene loader, the
+// dump, button bindings, delayed calls and named messages all go through it.
+//
+//   Registry::Get().Component<Door>("Door")
+//       .Field("speed", &Door::speed)          // JSON key = field name
+//       .Field("target", &Door::target)        // Ref<Transform>, assets, arrays...
+//       .Handler("Open", &Door::Open)          // void Open()
+//       .Handler("SetSpeed", &Door::SetSpeed); // one int/float/bool/string/object argument
+//
+//   Registry::Get().Record<Objective>("Objective").Field("count", &Objective::count);
+//   Registry::Get().Enum<Mode>("Mode", {{"Walk", Mode::Walk}, {"Run", Mode::Run}});
+//
+// Field types: int, float, bool, std::string, Vec2/3/4, Color, Quat (written as
+// Euler degrees), Rect, LayerMask, registered enums, Ref<GameObject>,
+// Ref<Transform>, Ref<AnyComponent>, AssetRef<T>, std::vector of any of these,
+// and registered records (plain structs with their own fields).
+//
+// JSON forms: Vec3 [x, y, z]; Color [r, g, b, a] (a optional) or "#rrggbb[aa]";
+// Quat [pitch, yaw, roll] in degrees; Rect [x, y, w, h]; LayerMask an integer
+// bit set or a list of layer names/numbers; enums their name (or number);
+// references null, an object path from the scene root ("Robot/Hammer") or
+// "#id" (an object's "id" key); assets a path relative to assets/.
+#pragma once
+
+#include "engine/core/object.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace ic {
+
+using Json = nlohmann::json;
+
+// A load error; `what()` is the full message naming file, object path and field.
+struct LoadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// ---------------------------------------------------------------------------
+// Values passed to handlers (button bindings, messages, delayed calls, scripts)
+
+struct Value {
+    std::variant<std::monostate, int, float, bool, std::string, ObjectId> v;
+    Value() = default;
+    Value(int i) : v(i) {}
+    Value(float f) : v(f) {}
+    Value(double d) : v(float(d)) {}
+    Value(bool b) : v(b) {}
+    Value(const char* s) : v(std::string(s)) {}
+    Value(std::string s) : v(std::move(s)) {}
+    Value(const Object* o) : v(o ? o->id() : ObjectId{}) {}
+    bool empty() const { return v.index() == 0; }
+    std::string describe() const;
+};
+
+enum class ArgKind { None, Int, Float, Bool, String, Object };
+
+// ---------------------------------------------------------------------------
+// Asset references
+
+// Per asset type: the kind name shown in messages and how to load it.
+// Subsystems specialise AssetTraits for their asset types:
+//   template <> struct AssetTraits<AudioClip> { static constexpr const char* kind = "audio clip"; };
+template <class T> struct AssetTraits;
+
+namespace Assets {
+// Root of the packaged, read-only data folder (assets/).
+const std::string& Root();
+void SetRoot(const std::string& root);
+// Full path of an asset path relative to the root. Paths with ".." or absolute
+// paths are refused (empty result).
+std::string Resolve(const std::string& relPath);
+bool Exists(const std::string& relPath);
+// Reads a whole asset file; false with a message in `error` when it cannot.
+bool ReadText(const std::string& relPath, std::string& out, std::string& error);
+
+using Loader = std::function<std::shared_ptr<void>(const std::string& relPath, std::string& error)>;
+void RegisterLoader(std::type_index type, Loader loader);
+// Loads (once, then cached) an asset of a registered type. nullptr and a log line on failure.
+std::shared_ptr<void> Load(std::type_index type, const std::string& relPath);
+void ClearCache();
+} // namespace Assets
+
+template <class T> struct AssetRef {
+    std::string path; // relative to assets/; empty = none
+    AssetRef() = default;
+    AssetRef(std::string p) : path(std::move(p)) {}
+    // The loaded asset or nullptr (missing path or failed load, logged).
+    std::shared_ptr<T> get() const {
+        if (path.empty()) return nullptr;
+        if (!cache_) cache_ = std::static_pointer_cast<T>(Assets::Load(typeid(T), path));
+        return cache_;
+    }
+    T* operator->() const { return get().get(); }
+    explicit operator bool() const { return !path.empty(); }
+    bool operator==(const AssetRef& o) const { return path == o.path; }
+
+  private:
+    mutable std::shared_ptr<T> cache_;
+};
+
+// A template (prefab) file under assets/templates/, parsed once.
+struct Template {
+    std::string path;
+    Json root; // the root object description
+};
+template <> struct AssetTraits<Template> {
+    static constexpr const char* kind = "template";
+};
+using TemplateRef = AssetRef<Template>;
+
+// ---------------------------------------------------------------------------
+// Reading and writing fields
+
+class ReadContext {
+  public:
+    std::string file;       // file being read, for messages
+    std::string objectPath; // object being read
+    std::vector<std::string> fieldPath;
+
+    [[noreturn]] void Fail(const std::string& what) const;
+    std::string Where() const; // "file: object 'A/B': field 'x[2].y'"
+
+    // Reference fixups are resolved after the whole file is read. `assign`
+    // gets the target (a GameObject or a Component) and returns false when the
+    // target has the wrong type.
+    struct Fixup {
+        std::string ref;
+        std::string where;
+        std::function<bool(Object*)> assign;
+        std::string expected;
+    };
+    std::vector<Fixup> fixups;
+    bool checkAssets = true;
+};
+
+// How references are written: as scene paths (files and dumps) or as live ids
+// (copying objects, where ids are remapped into the copy).
+enum class WriteMode { Paths, Ids };
+struct WriteContext {
+    WriteMode mode = WriteMode::Paths;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string kind; // "int", "float", "vec3", "ref GameObject", "array of ...", "record Objective"
+    std::function<void(void* obj, const Json& j, ReadContext& ctx)> read;
+    std::function<Json(const void* obj, const WriteContext& ctx)> write;
+};
+
+struct RecordInfo {
+    std::string name;
+    std::vector<FieldInfo> fields;
+};
+
+struct HandlerInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    // Converts the value to the parameter type; returns false (and calls nothing)
+    // when it cannot.
+    std::function<bool(Component*, const Value&)> call;
+};
+
+// Which per-frame hooks a behaviour type overrides.
+enum HookBits : uint32_t {
+    kHookUpdate = 1,
+    kHookFixedUpdate = 2,
+    kHookLateUpdate = 4,
+    kHookGUI = 8,
+    kHookAnimatorMove = 16,
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::unordered_map<std::string, HandlerInfo> handlers;
+    uint32_t hooks = 0;
+    bool isBehaviour = false;
+
+    const FieldInfo* FindField(std::string_view n) const;
+    const HandlerInfo* FindHandler(const std::string& n) const;
+};
+
+// ---------------------------------------------------------------------------
+// Codecs: how a C++ field type is read from and written to JSON.
+
+template <class T, class Enable = void> struct FieldCodec; // see registry_codecs.h
+
+class Registry;
+
+template <class T> class TypeBuilder {
+  public:
+    TypeBuilder(TypeInfo& info) : info_(info) {}
+    template <class M, class C> TypeBuilder& Field(const char* name, M C::*member);
+    template <class V, class C>
+    TypeBuilder& Property(const char* name, V (C::*getter)() const, void (C::*setter)(V));
+    template <class C, class R> TypeBuilder& Handler(const char* name, R (C::*fn)());
+    template <class C, class R, class A> TypeBuilder& Handler(const char* name, R (C::*fn)(A));
+
+  private:
+    TypeInfo& info_;
+};
+
+template <class T> class RecordBuilder {
+  public:
+    RecordBuilder(RecordInfo& info) : info_(info) {}
+    template <class M, class C> RecordBuilder& Field(const char* name, M C::*member);
+
+  private:
+    RecordInfo& info_;
+};
+
+class Registry {
+  public:
+    static Registry& Get();
+
+    template <class T> TypeBuilder<T> Component(const std::string& name);
+    template <class T> RecordBuilder<T> Record(const std::string& name);
+    template <class E> void Enum(const std::string& name, std::vector<std::pair<std::string, E>> values);
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    const RecordInfo* FindRecord(std::type_index type) const;
+    struct EnumInfo {
+        std::string name;
+        std::vector<std::pair<std::string, int>> values;
+    };
+    const EnumInfo* FindEnum(std::type_index type) const;
+    std::vector<const TypeInfo*> Types() const;
+
+    // Registers a type under an explicit TypeInfo (used by the builders).
+    TypeInfo& AddType(const std::string& name, std::type_index type);
+
+  private:
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+    std::unordered_map<std::type_index, TypeInfo*> byType_;
+    std::unordered_map<std::type_index, std::unique_ptr<RecordInfo>> records_;
+    std::unordered_map<std::type_index, EnumInfo> enums_;
+};
+
+// Field helpers over a TypeInfo.
+void ReadFields(const std::vector<FieldInfo>& fields, void* obj, const Json& j, ReadContext& ctx,
+                const std::string& ownerName);
+Json WriteFields(const std::vector<FieldInfo>& fields, const void* obj, const WriteContext& ctx);
+
+// Calls a registered handler by name on one component. False when the type has
+// no such handler or the argument does not fit (logged).
+bool CallHandler(Component& c, const std::string& handler, const Value& arg = {});
+
+} // namespace ic
+
+#include "engine/core/registry_inl.h"
