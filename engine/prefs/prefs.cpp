@@ -34,9 +34,13 @@ void Log(int level, const std::string& text) {
     std::fprintf(stderr, "[%s] %s\n", kNames[level < 0 ? 0 : level > 3 ? 3 : level], text.c_str());
 }
 
-std::string ErrorText(int err) { return std::generic_category().message(err); }
+std::string ErrorText(int err) {
+    return std::generic_category().message(err);
+}
 
-std::string Quote(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
+std::string Quote(const std::filesystem::path& p) {
+    return "\"" + p.string() + "\"";
+}
 
 int OpenRetry(const char* path, int flags, mode_t mode = 0) {
     int fd;
@@ -172,19 +176,27 @@ bool SameValue(const PrefsValue& a, const PrefsValue& b) {
 
 } // namespace
 
-void SetPrefsLogSink(PrefsLogSink sink) { Sink() = std::move(sink); }
+void SetPrefsLogSink(PrefsLogSink sink) {
+    Sink() = std::move(sink);
+}
 
 const char* ToString(PrefsOpenResult result) {
     switch (result) {
-    case PrefsOpenResult::Loaded: return "Loaded";
-    case PrefsOpenResult::Created: return "Created";
-    case PrefsOpenResult::Recovered: return "Recovered";
-    case PrefsOpenResult::NoStorage: return "NoStorage";
+    case PrefsOpenResult::Loaded:
+        return "Loaded";
+    case PrefsOpenResult::Created:
+        return "Created";
+    case PrefsOpenResult::Recovered:
+        return "Recovered";
+    case PrefsOpenResult::NoStorage:
+        return "NoStorage";
     }
     return "?";
 }
 
-Prefs::~Prefs() { Close(); }
+Prefs::~Prefs() {
+    Close();
+}
 
 PrefsOpenResult Prefs::Open(const std::filesystem::path& folder, std::string_view fileName) {
     Close();
@@ -278,9 +290,15 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
     return std::string(defaultValue);
 }
 
-void Prefs::SetInt(std::string_view key, int value) { Set(key, value); }
-void Prefs::SetFloat(std::string_view key, float value) { Set(key, value); }
-void Prefs::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+void Prefs::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+void Prefs::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
 
 void Prefs::Set(std::string_view key, PrefsValue value) {
     const auto it = entries_.find(key);
@@ -294,7 +312,9 @@ void Prefs::Set(std::string_view key, PrefsValue value) {
     dirty_ = true;
 }
 
-bool Prefs::HasKey(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+bool Prefs::HasKey(std::string_view key) const {
+    return entries_.find(key) != entries_.end();
+}
 
 void Prefs::DeleteKey(std::string_view key) {
     const auto it = entries_.find(key);
@@ -309,14 +329,19 @@ void Prefs::DeleteAll() {
     dirty_ = true;
 }
 
-bool Prefs::Flush() { return dirty_ ? Write() : true; }
+bool Prefs::Flush() {
+    return dirty_ ? Write() : true;
+}
 
-bool Prefs::Save() { return Write(); }
+bool Prefs::Save() {
+    return Write();
+}
 
 bool Prefs::Write() {
     if (!writable_) return false;
     std::string bytes, error;
-    const bool ok = EncodePrefs(entries_, bytes, error) && WriteAtomically(path_, TempPathFor(path_), bytes, error);
+    const bool ok =
+        EncodePrefs(entries_, bytes, error) && WriteAtomically(path_, TempPathFor(path_), bytes, error);
     if (!ok) {
         // Flush retries every frame; say it once per run of failures.
         if (!failing_) Log(kError, "prefs: cannot save " + Quote(path_) + ": " + error + "; will retry");

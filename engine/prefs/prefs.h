@@ -55,18 +55,17 @@ enum class PrefsOpenResult {
 const char* ToString(PrefsOpenResult result);
 
 class Prefs {
-public:
+  public:
     static constexpr const char* kDefaultFileName = "prefs.dat";
 
     Prefs() = default;
-    ~Prefs();  // Close()
+    ~Prefs(); // Close()
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
 
     // Binds the store to `folder`/`fileName` (the folder is created if missing) and loads it.
     // A store already open is closed first. Entries set before opening are replaced.
-    PrefsOpenResult Open(const std::filesystem::path& folder,
-                         std::string_view fileName = kDefaultFileName);
+    PrefsOpenResult Open(const std::filesystem::path& folder, std::string_view fileName = kDefaultFileName);
     // Flushes and unbinds; the entries stay readable in memory.
     void Close();
     bool IsOpen() const { return !path_.empty(); }
@@ -97,7 +96,7 @@ public:
     // Writes the file now, dirty or not. Returns false when not open or the write failed.
     bool Save();
 
-private:
+  private:
     void Set(std::string_view key, PrefsValue value);
     bool Write();
     PrefsOpenResult Load();
@@ -106,8 +105,8 @@ private:
     PrefsEntries entries_;
     std::filesystem::path path_;
     bool dirty_ = false;
-    bool writable_ = false;     // false for NoStorage: nothing may touch the folder
-    bool failing_ = false;      // the last write failed (logged once until one succeeds)
+    bool writable_ = false; // false for NoStorage: nothing may touch the folder
+    bool failing_ = false;  // the last write failed (logged once until one succeeds)
 };
 
 } // namespace ic

@@ -19,7 +19,8 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
     std::array<uint32_t, 256> table{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         table[n] = c;
     }
     return table;
@@ -44,7 +45,7 @@ bool PutBytes(std::string& out, std::string_view bytes, std::string_view what, s
 
 // Bounds-checked cursor over the file's bytes; every failure records the offset.
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
     size_t offset() const { return pos_; }
     size_t remaining() const { return bytes_.size() - pos_; }
@@ -57,7 +58,8 @@ public:
     bool U32(uint32_t& v, const char* what) {
         if (!Need(4, what)) return false;
         v = 0;
-        for (int i = 0; i < 4; ++i) v |= uint32_t(static_cast<uint8_t>(bytes_[pos_ + i])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= uint32_t(static_cast<uint8_t>(bytes_[pos_ + i])) << (8 * i);
         pos_ += 4;
         return true;
     }
@@ -79,7 +81,7 @@ public:
     }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     bool Need(size_t n, const char* what) {
         if (n <= remaining()) return true;
         Fail(pos_, std::string("file ends inside ") + what);
@@ -95,7 +97,8 @@ private:
 
 uint32_t Crc32(std::string_view bytes) {
     uint32_t c = 0xFFFFFFFFu;
-    for (char ch : bytes) c = kCrcTable[(c ^ static_cast<uint8_t>(ch)) & 0xFFu] ^ (c >> 8);
+    for (char ch : bytes)
+        c = kCrcTable[(c ^ static_cast<uint8_t>(ch)) & 0xFFu] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -136,7 +139,8 @@ bool DecodePrefs(std::string_view bytes, PrefsEntries& out, std::string& error) 
     }
     const size_t lineEnd = bytes.find('\n');
     if (lineEnd == std::string_view::npos || bytes.substr(0, lineEnd + 1) != kHeader) {
-        const std::string_view version = bytes.substr(kMagic.size(), std::min<size_t>(lineEnd, 16) - kMagic.size());
+        const std::string_view version =
+            bytes.substr(kMagic.size(), std::min<size_t>(lineEnd, 16) - kMagic.size());
         error = lineEnd == std::string_view::npos
                     ? "header line is cut off at byte " + std::to_string(bytes.size())
                     : "unsupported format version \"" + std::string(version) + "\" at byte " +

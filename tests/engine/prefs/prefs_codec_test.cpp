@@ -100,7 +100,8 @@ TEST(PrefsCodec, EverySingleBitFlipIsRejected) {
 }
 
 void PutU32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
 // Files with a good checksum but contents this code never writes: a crafted or foreign file.
@@ -116,7 +117,7 @@ TEST(PrefsCodec, MalformedBodiesWithGoodChecksumAreRejectedWithTheirPlace) {
         const char* name;
         uint32_t count;
         std::string entries;
-        const char* expected;  // part of the error text
+        const char* expected; // part of the error text
     };
     const Case cases[] = {
         {"unknown type", 1, entry('x', "k", four), "unknown entry type 120 at byte 14"},

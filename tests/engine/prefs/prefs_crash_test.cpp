@@ -21,14 +21,15 @@ namespace {
 // Varying length and odd bytes, so a torn or mixed write could not pass for a good one.
 std::string Blob(int n) {
     std::string s(static_cast<size_t>((n * 7919) % 3000), '\0');
-    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>((n + int(i) * 31) & 0xFF);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<char>((n + int(i) * 31) & 0xFF);
     return s + std::to_string(n);
 }
 
 // What the child tells the parent through a pipe (8 bytes, so each message is written whole).
 struct Report {
     int32_t n;
-    int32_t saved;  // 0: about to write n, 1: n is on disk
+    int32_t saved; // 0: about to write n, 1: n is on disk
 };
 
 [[noreturn]] void ChildLoop(const std::filesystem::path& dir, int out) {
@@ -70,7 +71,7 @@ TEST_F(PrefsCrash, KilledWriterAlwaysLeavesALoadableStoreWithAWrittenValue) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> delayUs(0, 1500);
 
-    int lastOnDisk = 0;  // value the store held before the current child started
+    int lastOnDisk = 0; // value the store held before the current child started
     int killedMidWrite = 0;
     for (int round = 0; round < kKills; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -87,7 +88,8 @@ TEST_F(PrefsCrash, KilledWriterAlwaysLeavesALoadableStoreWithAWrittenValue) {
         // Let the child finish one write so every kill lands inside the write loop.
         Report r{};
         bool started = false;
-        while (!started && ReadReport(fds[0], r, 10000)) started = r.saved == 1;
+        while (!started && ReadReport(fds[0], r, 10000))
+            started = r.saved == 1;
         if (started) ::usleep(static_cast<useconds_t>(delayUs(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -97,8 +99,10 @@ TEST_F(PrefsCrash, KilledWriterAlwaysLeavesALoadableStoreWithAWrittenValue) {
 
         int attempted = r.n, saved = r.n;
         while (ReadReport(fds[0], r, 0)) {
-            if (r.saved) saved = r.n;
-            else attempted = r.n;
+            if (r.saved)
+                saved = r.n;
+            else
+                attempted = r.n;
         }
         ::close(fds[0]);
         killedMidWrite += attempted != saved;
@@ -108,7 +112,8 @@ TEST_F(PrefsCrash, KilledWriterAlwaysLeavesALoadableStoreWithAWrittenValue) {
         const int n = p.GetInt("n");
         // Either the last completed write or the one in progress, never anything older.
         if (attempted != saved) {
-            EXPECT_TRUE(n == saved || n == attempted) << n << " not in {" << saved << ", " << attempted << "}";
+            EXPECT_TRUE(n == saved || n == attempted)
+                << n << " not in {" << saved << ", " << attempted << "}";
         } else {
             EXPECT_EQ(n, saved);
         }

@@ -77,7 +77,7 @@ TEST_F(PrefsStore, OddBytesRoundTripThroughTheFile) {
     }
     Prefs p;
     ASSERT_EQ(p.Open(dir_), PrefsOpenResult::Loaded);
-    const PrefsEntries want{{OddBytes(), OddBytes()}, {"", "empty key"s}, {"\0"s, ""s},
+    const PrefsEntries want{{OddBytes(), OddBytes()}, {"", "empty key"s},   {"\0"s, ""s},
                             {"long", longText},       {"\xff", -123456789}, {"volume", 0.25f}};
     EXPECT_TRUE(p.entries() == want);
     EXPECT_EQ(p.GetString(OddBytes()), OddBytes());
@@ -98,7 +98,7 @@ TEST_F(PrefsStore, FlushWritesOnlyWhenAValueChanged) {
     ASSERT_TRUE(std::filesystem::exists(StorePath()));
 
     std::filesystem::remove(StorePath());
-    p.SetInt("Tank1", 3);  // the value it already holds
+    p.SetInt("Tank1", 3); // the value it already holds
     p.DeleteKey("absent");
     EXPECT_FALSE(p.IsDirty());
     EXPECT_TRUE(p.Flush());

@@ -14,7 +14,9 @@
 #include <vector>
 
 namespace ic {
-inline void PrintTo(PrefsOpenResult r, std::ostream* os) { *os << ToString(r); }
+inline void PrintTo(PrefsOpenResult r, std::ostream* os) {
+    *os << ToString(r);
+}
 } // namespace ic
 
 namespace ic::test {
@@ -42,7 +44,7 @@ struct LogLine {
 
 // Each test gets an empty folder of its own and the store's log lines.
 class PrefsFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::path(::testing::TempDir()) / "ic-prefs-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -68,7 +70,8 @@ protected:
 
     int CountLog(int level) const {
         int n = 0;
-        for (const LogLine& l : log_) n += l.level == level;
+        for (const LogLine& l : log_)
+            n += l.level == level;
         return n;
     }
 
