@@ -116,7 +116,7 @@ template <class T> struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static Json write(const T& v, const WriteContext&) { return detail::WriteEnum(typeid(T), int(v)); }
 };
 
-template <class T> struct FieldCodec<Ref<T>> {
+template <class T> struct FieldCodec<Ref<T>, void> {
     static std::string kind() {
         if constexpr (std::is_same_v<T, GameObject>) return "ref GameObject";
         else return "ref " + detail::TypeNameOf(typeid(T));
@@ -145,7 +145,7 @@ template <class T> struct FieldCodec<Ref<T>> {
     static Json write(const Ref<T>& v, const WriteContext& ctx) { return detail::WriteRef(v.id(), ctx); }
 };
 
-template <class T> struct FieldCodec<AssetRef<T>> {
+template <class T> struct FieldCodec<AssetRef<T>, void> {
     static std::string kind() { return std::string("asset ") + AssetTraits<T>::kind; }
     static void read(AssetRef<T>& v, const Json& j, ReadContext& ctx) {
         if (j.is_null()) { v = AssetRef<T>(); return; }
@@ -156,7 +156,7 @@ template <class T> struct FieldCodec<AssetRef<T>> {
     static Json write(const AssetRef<T>& v, const WriteContext&) { return v.path.empty() ? Json(nullptr) : Json(v.path); }
 };
 
-template <class T> struct FieldCodec<std::vector<T>> {
+template <class T> struct FieldCodec<std::vector<T>, void> {
     static std::string kind() { return "array of " + FieldCodec<T>::kind(); }
     static void read(std::vector<T>& v, const Json& j, ReadContext& ctx) {
         if (!j.is_array()) ctx.Fail("expected an array, got " + j.dump());
@@ -192,9 +192,14 @@ template <> struct FieldCodec<std::vector<bool>> {
     }
 };
 
+template <class T> struct HasOwnCodec : std::false_type {};
+template <class T> struct HasOwnCodec<Ref<T>> : std::true_type {};
+template <class T> struct HasOwnCodec<AssetRef<T>> : std::true_type {};
+template <class T> struct HasOwnCodec<std::vector<T>> : std::true_type {};
+
 // Anything else of class type is a registered record.
 template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && std::is_default_constructible_v<T>>> {
+struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !HasOwnCodec<T>::value>> {
     static std::string kind() { return detail::KindOfRecord(typeid(T)); }
     static void read(T& v, const Json& j, ReadContext& ctx) { detail::ReadRecord(typeid(T), &v, j, ctx); }
     static Json write(const T& v, const WriteContext& ctx) { return detail::WriteRecord(typeid(T), &v, ctx); }

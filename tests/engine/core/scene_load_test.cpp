@@ -1,0 +1,148 @@
+#include "test_behaviours.h"
+
+#include <gtest/gtest.h>
+
+namespace ic::test {
+namespace {
+
+class SceneLoad : public ::testing::Test, public EngineFixture {
+  protected:
+    void SetUp() override { Assets::SetRoot(std::string(IC_SOURCE_DIR) + "/tests/engine/core/fixtures"); }
+};
+
+TEST_F(SceneLoad, ReadsEveryFieldKind) {
+    ASSERT_TRUE(Load(R"({"objects": [
+      {"name": "Hub", "layer": "Ignore Raycast", "tag": "Base", "position": [1, 2, 3],
+       "components": [{"type": "Everything", "fields": {
+          "i": 5, "f": 1.5, "b": true, "s": "hello", "v": [1, 2, 3], "c": "#ff000080", "q": [0, 90, 0],
+          "r": [1, 2, 3, 4], "mask": ["Default", 4], "mood": "Angry", "obj": "Hub/Arm", "tr": "#arm",
+          "counter": "Hub/Arm", "list": ["Hub", null, "Hub/Arm"],
+          "stages": [{"steps": [{"count": 2, "text": "kill", "target": "Hub/Arm"}]}, {"steps": []}],
+          "prefab": "templates/turret.json"}}],
+       "children": [{"name": "Arm", "id": "arm", "components": [{"type": "Counter"}]}]}
+    ]})")) << error;
+    GameObject* hub = engine->Find("Hub");
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->layer, 2);
+    auto* e = hub->GetComponent<Everything>();
+    GameObject* arm = engine->Find("Hub/Arm");
+    EXPECT_EQ(e->i, 5);
+    EXPECT_TRUE(e->b);
+    EXPECT_EQ(e->s, "hello");
+    EXPECT_NEAR(e->c.a, 128.0f / 255, 1e-6);
+    EXPECT_NEAR((e->q * axis::kForward).x, 1, 1e-5);
+    EXPECT_EQ(e->mask.bits, 0b10001u);
+    EXPECT_EQ(e->mood, Mood::Angry);
+    EXPECT_EQ(e->obj.get(), arm);
+    EXPECT_EQ(e->tr.get(), &arm->transform());
+    EXPECT_EQ(e->counter.get(), arm->GetComponent<Counter>());
+    ASSERT_EQ(e->list.size(), 3u);
+    EXPECT_FALSE(e->list[1]);
+    EXPECT_EQ(e->stages[0].steps[0].target.get(), arm);
+    EXPECT_EQ(e->stages[0].steps[0].count, 2);
+    EXPECT_EQ(e->prefab.path, "templates/turret.json");
+}
+
+TEST_F(SceneLoad, BrokenFilesAreRefusedWithFileObjectAndField) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "object 'A': unknown component type 'Nope'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Idle", "fields": {"valu": 1}}]}]})",
+         "object 'A': field 'valu': unknown field of Idle"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Idle", "fields": {"value": "3"}}]}]})",
+         "object 'A': field 'value': expected an integer"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Everything", "fields": {"obj": "A/C"}}]}]}]})",
+         "object 'A/B': field 'obj': dangling reference 'A/C'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"counter": "A"}}]}]})",
+         "object 'A': field 'counter': 'A' is not a Counter"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"stages": [{"steps": [{"count": 1, "tgt": null}]}]}}]}]})",
+         "object 'A': field 'stages[0].steps[0].tgt': unknown field of Step"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"mood": "Sad"}}]}]})",
+         "'Sad' is not one of enum Mood"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"prefab": "templates/none.json"}}]}]})",
+         "object 'A': field 'prefab': missing template 'templates/none.json'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"prefab": "../secret.json"}}]}]})",
+         "invalid template path"},
+        {R"({"objects": [{"name": "A", "colour": 3}]})", "object 'A': unknown object key 'colour'"},
+        {R"({"objects": [{"name": "A", "layer": "Nowhere"}]})", "unknown layer name 'Nowhere'"},
+        {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "field 'position': expected vec3"},
+        {R"({"objects": [{"name": "A"}], "extra": 1})", "unknown scene key 'extra'"},
+        {R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", "object 'B': duplicate id 'x'"},
+        {R"({"objects": [{"name": "A",)", "not valid JSON"},
+    };
+    for (auto& c : cases) {
+        EXPECT_FALSE(Load(c.text)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+        EXPECT_EQ(error.rfind("test", 0), 0u) << error; // starts with the file name
+        EXPECT_TRUE(engine->roots().empty());
+        EXPECT_TRUE(Journal().empty()); // nothing of a broken scene is started
+    }
+}
+
+TEST_F(SceneLoad, TemplatesCopyDeeplyAndPointIntoTheCopy) {
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"name": "Placed", "template": "templates/turret.json", "position": [5, 0, 0],
+         "overrides": [{"path": "", "type": "Everything", "fields": {"i": 9}}]}
+    ]})")) << error;
+    GameObject* placed = engine->Find("Placed");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->tag, "Enemy");
+    EXPECT_EQ(placed->GetComponent<Everything>()->i, 9);
+    EXPECT_EQ(placed->GetComponent<Everything>()->obj.get(), engine->Find("Placed/Barrel"));
+
+    TemplateRef t("templates/turret.json");
+    GameObject* a = engine->Instantiate(t, {1, 0, 0}, Quat(1, 0, 0, 0));
+    GameObject* b = engine->Instantiate(t, {2, 0, 0}, Quat(1, 0, 0, 0));
+    ASSERT_TRUE(a && b);
+    auto* ea = a->GetComponent<Everything>();
+    auto* eb = b->GetComponent<Everything>();
+    EXPECT_EQ(ea->i, 7);
+    EXPECT_EQ(ea->obj.get(), &a->transform().GetChild(0)->gameObject());
+    EXPECT_EQ(eb->counter.get(), b->transform().GetChild(0)->gameObject().GetComponent<Counter>());
+    EXPECT_NE(ea->counter.get(), eb->counter.get());
+
+    // Copying a live object: inside references follow the copy, outside ones stay.
+    GameObject* outside = engine->CreateObject("Outside");
+    ea->tr = Ref<Transform>(&outside->transform());
+    ea->s = "changed";
+    GameObject* c = engine->Instantiate(*a, {3, 0, 0}, Quat(1, 0, 0, 0));
+    ASSERT_NE(c, nullptr);
+    auto* ec = c->GetComponent<Everything>();
+    EXPECT_EQ(ec->s, "changed");
+    EXPECT_EQ(ec->obj.get(), &c->transform().GetChild(0)->gameObject());
+    EXPECT_EQ(ec->tr.get(), &outside->transform());
+    EXPECT_NEAR(c->transform().position().x, 3, 1e-6);
+}
+
+TEST_F(SceneLoad, ScenesLoadAtTheEndOfTheFrameByNameAndIndex) {
+    Assets::SetRoot(std::string(IC_SOURCE_DIR) + "/tests/engine/core/fixtures");
+    std::string err;
+    ASSERT_TRUE(engine->LoadBuildSettings("build.json", err)) << err;
+    ASSERT_TRUE(engine->LoadSceneNow("First", err)) << err;
+    EXPECT_EQ(engine->activeScene().buildIndex, 0);
+    Counter* c = engine->Find("Thing")->GetComponent<Counter>();
+    c->Invoke("Tick", 0.5f);
+    EXPECT_TRUE(engine->LoadScene(1));
+    EXPECT_EQ(engine->activeScene().name, "First"); // not yet
+    engine->Tick(0.1f);
+    EXPECT_EQ(engine->activeScene().name, "Second");
+    EXPECT_EQ(engine->pendingInvokes(), 0u);
+    EXPECT_FALSE(engine->LoadScene("Missing"));
+
+    auto op = engine->LoadSceneAsync("First");
+    EXPECT_FALSE(op->isDone);
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 5; ++i) engine->Tick(0.1f);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_EQ(engine->activeScene().name, "Second");
+    op->allowSceneActivation = true;
+    engine->Tick(0.1f);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(engine->activeScene().name, "First");
+}
+
+} // namespace
+} // namespace ic::test
