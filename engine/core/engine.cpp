@@ -705,6 +705,7 @@ void Engine::ProcessEndOfFrame() {
             }
             if (!op->error.empty()) {
                 Log::Error("scene load failed: " + op->error);
+                lastLoadError_ = op->error;
                 op->isDone = true;
                 impl_->asyncOp.reset();
             } else {
@@ -869,6 +870,7 @@ bool Engine::LoadSceneNow(const std::string& key, std::string& error) {
             error = "no scene named '" + key + "'";
             Log::Error("scene load failed: " + error);
             UnloadScene();
+            lastLoadError_ = error;
             return false;
         }
     }
@@ -896,6 +898,7 @@ bool Engine::LoadSceneNow(const std::string& key, std::string& error) {
     if (!ok) {
         Log::Error("scene load failed: " + error);
         UnloadScene();
+        lastLoadError_ = error;
         return false;
     }
     return ActivateLoadedScene(info, doc, error);
@@ -930,13 +933,18 @@ bool Engine::ActivateLoadedScene(const SceneInfo& info, const Json& doc, std::st
     } catch (const LoadError& e) {
         error = e.what();
         Log::Error("scene load failed: " + error);
+        lastLoadError_ = error;
         return false;
     }
+    lastLoadError_.clear();
     active_ = info;
     for (GameObject* r : built.roots) AdoptObject(r, nullptr);
     for (GameObject* r : built.roots) r->UpdateActiveInHierarchyNoWake(true);
-    for (GameObject* o : built.all)
-        if (o->alive()) WakeObject(*o);
+    // Wake in scene order (parents before children), template contents included.
+    std::vector<Ref<GameObject>> order;
+    for (GameObject* o : AllObjects()) order.emplace_back(o);
+    for (auto& r : order)
+        if (GameObject* o = r.get()) WakeObject(*o);
     for (auto& s : subsystems_) s->SceneLoaded();
     return true;
 }
@@ -1201,6 +1209,39 @@ GameObject* Engine::BuildTemplateRoot(const Template& tmpl, const std::unordered
         Log::Error(e.what());
         return nullptr;
     }
+}
+
+bool Engine::ValidateFile(const std::string& rel, bool isTemplate, std::string& error) {
+    std::string text;
+    if (!Assets::ReadText(rel, text, error)) return false;
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const std::exception& e) {
+        error = rel + ": not valid JSON: " + e.what();
+        return false;
+    }
+    try {
+        Json list;
+        if (isTemplate) {
+            if (doc.is_object() && doc.contains("objects")) list = doc["objects"];
+            else list = Json::array({doc});
+            if (!list.is_array() || list.size() != 1) throw LoadError(rel + ": a template holds exactly one root object");
+        } else {
+            if (!doc.is_object()) throw LoadError(rel + ": expected a scene object {\"objects\": [...]}");
+            for (auto& [k, v] : doc.items())
+                if (k != "objects" && k != "name" && k != "comment")
+                    throw LoadError(rel + ": unknown scene key '" + k + "'");
+            if (!doc.contains("objects")) throw LoadError(rel + ": expected \"objects\": [...]");
+            list = doc["objects"];
+        }
+        BuildResult r = BuildObjects(list, rel, nullptr, nullptr);
+        ObjectBuilder::FreeUnadopted(r.roots);
+    } catch (const LoadError& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
 }
 
 GameObject* Engine::Instantiate(const TemplateRef& tmpl, Transform* parent) {

@@ -151,6 +151,11 @@ class Engine {
     // Loads a scene from JSON text (tests).
     bool LoadSceneFromText(const std::string& text, const std::string& sceneName, std::string& error);
     const SceneInfo& activeScene() const { return active_; }
+    // The error of the last scene load that failed (empty after a good load).
+    const std::string& lastLoadError() const { return lastLoadError_; }
+    // Builds a scene or template file without starting anything, then throws
+    // the objects away. False with the first error (file, object path, field).
+    bool ValidateFile(const std::string& relPath, bool isTemplate, std::string& error);
 
     // --- scheduler
     void InvokeLater(Behaviour& b, const std::string& handler, float seconds, float repeat = -1);
@@ -212,6 +217,7 @@ class Engine {
     std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<SceneInfo> buildScenes_;
     SceneInfo active_;
+    std::string lastLoadError_;
     std::unique_ptr<Impl> impl_;
     float unscaledDt_ = 0, dt_ = 0;
     double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0, accumulator_ = 0;

@@ -1,0 +1,221 @@
+#include "app/runner.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/input_script.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/prefs/player_prefs.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/subsystems.h"
+
+namespace ic::app {
+
+namespace fs = std::filesystem;
+
+std::string Usage() {
+    return "usage: ironclash [--headless] [--scene NAME|INDEX] [--frames N] [--dt SECONDS] [--seed N]\n"
+           "                 [--input SCRIPT.json] [--data-dir DIR] [--dump FILE]\n"
+           "                 [--screenshot FILE --at-frame N] [--size WxH] [--fullscreen]\n"
+           "       ironclash --validate\n";
+}
+
+static bool ParseInt(const std::string& s, int64_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (s.empty() || *end || errno) return false;
+    out = v;
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--validate") o.validate = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--help" || a == "-h") return false;
+        else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+        } else if (a == "--frames") {
+            int64_t n;
+            if (!value(v) || !ParseInt(v, n) || n < 0) return error = "--frames needs a whole number >= 0", false;
+            o.frames = n;
+        } else if (a == "--dt") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            double d = std::strtod(v.c_str(), &end);
+            if (*end || !(d > 0) || d > 1) return error = "--dt needs seconds in (0, 1]", false;
+            o.dt = d;
+            o.dtGiven = true;
+        } else if (a == "--seed") {
+            int64_t n;
+            if (!value(v) || !ParseInt(v, n)) return error = "--seed needs a whole number", false;
+            o.seed = uint64_t(n);
+        } else if (a == "--input") {
+            if (!value(o.inputScript)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--dump") {
+            if (!value(o.dumpFile)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--at-frame") {
+            int64_t n;
+            if (!value(v) || !ParseInt(v, n) || n < 1) return error = "--at-frame needs a frame number >= 1", false;
+            o.screenshotFrame = n;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            int w = 0, h = 0;
+            if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192)
+                return error = "--size needs WIDTHxHEIGHT", false;
+            o.width = w;
+            o.height = h;
+        } else {
+            error = "unknown argument '" + a + "'";
+            return false;
+        }
+    }
+    if (!o.screenshot.empty() && o.screenshotFrame < 0) o.screenshotFrame = 1;
+    if (o.headless && !o.screenshot.empty()) o.offscreen = true;
+    return true;
+}
+
+static std::string DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "ironclash").string();
+    if (const char* h = std::getenv("HOME"); h && *h) return (fs::path(h) / ".local/share/ironclash").string();
+    return "ironclash-data";
+}
+
+static void WriteDump(const Engine& engine, const std::string& path) {
+    Json d = engine.BuildDump();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << d.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    if (!out) Log::Error("cannot write the dump to " + path);
+}
+
+static int Validate() {
+    Engine engine;
+    RegisterAllTypes();
+    int failures = 0, files = 0;
+    for (const char* folder : {"scenes", "templates"}) {
+        fs::path dir = fs::path(Assets::Root()) / folder;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) continue;
+        std::vector<fs::path> list;
+        for (auto& e : fs::recursive_directory_iterator(dir, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json") list.push_back(e.path());
+        std::sort(list.begin(), list.end());
+        for (auto& p : list) {
+            std::string rel = fs::relative(p, Assets::Root()).string();
+            std::string err;
+            ++files;
+            if (!engine.ValidateFile(rel, std::string(folder) == "templates", err)) {
+                std::fprintf(stderr, "%s\n", err.c_str());
+                ++failures;
+            }
+        }
+    }
+    std::string err;
+    if (Assets::Exists("build.json") && !engine.LoadBuildSettings("build.json", err)) {
+        std::fprintf(stderr, "%s\n", err.c_str());
+        ++failures;
+    }
+    std::printf("checked %d files: %d with errors\n", files, failures);
+    return failures ? 1 : 0;
+}
+
+int Run(const Options& o) {
+    if (o.validate) return Validate();
+
+    std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) std::fprintf(stderr, "ironclash: cannot create data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    Log::SetFile((fs::path(dataDir) / "ironclash.log").string());
+    if (o.seed) Random::Seed(*o.seed);
+
+    Engine engine;
+    RegisterAllTypes();
+    RunContext ctx{o, dataDir};
+    std::string err;
+    if (!AddSubsystems(engine, ctx, err)) {
+        std::fprintf(stderr, "ironclash: %s\n", err.c_str());
+        return 1;
+    }
+    engine.AddSubsystem(std::make_unique<PrefsSubsystem>(dataDir));
+
+    if (!engine.LoadBuildSettings("build.json", err)) {
+        std::fprintf(stderr, "ironclash: %s\n", err.c_str());
+        return 1;
+    }
+    InputScript script;
+    if (!o.inputScript.empty() && !script.Load(o.inputScript, engine, err)) {
+        std::fprintf(stderr, "ironclash: %s\n", err.c_str());
+        return 1;
+    }
+
+    std::string first = o.scene;
+    if (first.empty()) first = DefaultFirstScene(engine, ctx);
+    int64_t index;
+    bool ok;
+    if (ParseInt(first, index)) {
+        ok = index >= 0 && index < int64_t(engine.buildScenes().size());
+        if (ok) ok = engine.LoadSceneNow(engine.buildScenes()[size_t(index)].path, err);
+        else err = "no scene with build index " + first;
+    } else {
+        ok = engine.LoadSceneNow(first, err);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "ironclash: %s\n", err.c_str());
+        if (!o.dumpFile.empty()) WriteDump(engine, o.dumpFile);
+        return 1;
+    }
+
+    int code = 0;
+    auto last = std::chrono::steady_clock::now();
+    const bool fixedDt = o.headless || o.dtGiven;
+    while (!engine.quitRequested() && (o.frames < 0 || engine.frameCount() < o.frames)) {
+        if (!PumpPlatform(engine, ctx)) break; // window closed
+        if (!script.ApplyDue(engine, engine.frameCount() + 1, engine.unscaledTime(), err)) {
+            std::fprintf(stderr, "ironclash: %s\n", err.c_str());
+            code = 1;
+            break;
+        }
+        float dt;
+        if (fixedDt) {
+            dt = float(o.dt);
+        } else {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        engine.Tick(dt);
+        AfterFrame(engine, ctx);
+        if (!engine.lastLoadError().empty()) {
+            std::fprintf(stderr, "ironclash: %s\n", engine.lastLoadError().c_str());
+            code = 1;
+            break;
+        }
+    }
+    engine.Shutdown();
+    if (!o.dumpFile.empty()) WriteDump(engine, o.dumpFile);
+    return code;
+}
+
+} // namespace ic::app
