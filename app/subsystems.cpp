@@ -1,10 +1,11 @@
 #include "app/subsystems.h"
 
 #include "engine/core/log.h"
+#include "engine/core/spinner.h"
 
 namespace ic::app {
 
-void RegisterAllTypes() {}
+void RegisterAllTypes() { Spinner::Register(); }
 
 bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) { return true; }
 

@@ -1,0 +1,110 @@
+// Drives the game executable headless, as the automation contract says, and
+// checks what its dump reports.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct RunResult {
+    int code = -1;
+    std::string output;
+    Json dump;
+};
+
+class Runner : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ic_runner_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    RunResult Run(const std::string& args) {
+        RunResult r;
+        fs::path dump = dir_ / "dump.json";
+        fs::remove(dump);
+        std::string cmd = std::string(IC_GAME_BINARY) + " --headless --data-dir '" + (dir_ / "data").string() +
+                          "' --dump '" + dump.string() + "' " + args + " 2>&1";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+        int status = ::pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(dump);
+        if (in) r.dump = Json::parse(in, nullptr, false);
+        return r;
+    }
+
+    static const Json* Object(const Json& dump, const std::string& path) {
+        for (auto& o : dump["objects"])
+            if (o["path"] == path) return &o;
+        return nullptr;
+    }
+
+    std::string Fixture(const std::string& name) { return std::string(IC_SOURCE_DIR) + "/tests/app/fixtures/" + name; }
+    fs::path dir_;
+};
+
+TEST_F(Runner, ScriptedRunReportsItsStateInTheDump) {
+    RunResult r = Run("--scene Sample --frames 60 --dt 0.025 --input " + Fixture("spin_then_stop.json"));
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_TRUE(r.dump.is_object()) << r.output;
+    EXPECT_EQ(r.dump["frames"], 60);
+    EXPECT_NEAR(r.dump["time"].get<double>(), 1.5, 1e-6);
+    EXPECT_EQ(r.dump["scene"]["name"], "Sample");
+    EXPECT_EQ(r.dump["scene"]["build_index"], 0);
+    for (const char* key : {"real_time", "time_scale", "prefs", "events", "log", "statics", "objects"})
+        EXPECT_TRUE(r.dump.contains(key)) << key;
+    const Json* box = Object(r.dump, "Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->at("tag"), "Player");
+    // 60 degrees per second for 30 frames of 0.025 s from 45 degrees; the speed is 0
+    // from frame 31 and reversing 0 changes nothing.
+    EXPECT_NEAR(box->at("rotation")[1].get<double>(), 45 + 60 * 0.75, 0.05);
+    const Json& spinner = box->at("components")[1];
+    EXPECT_EQ(spinner["type"], "Spinner");
+    EXPECT_EQ(spinner["fields"]["degreesPerSecond"], 0.0);
+}
+
+TEST_F(Runner, BadInputIsRefusedWithANonZeroExitAndAMessage) {
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--scene Sample --frames 5 --input " + Fixture("broken_script.json"), "events[1]: unknown action 'jump_around'"},
+        {"--scene " + Fixture("Broken.json") + " --frames 5", "object 'Box': field 'degreesPerSecnd': unknown field"},
+        {"--scene NoSuchScene --frames 5", "no scene named 'NoSuchScene'"},
+        {"--frames many", "--frames needs a whole number"},
+    };
+    for (auto& c : cases) {
+        RunResult r = Run(c.args);
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST_F(Runner, ValidateChecksEveryPackagedSceneAndTemplate) {
+    std::string cmd = std::string(IC_GAME_BINARY) + " --validate 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int status = ::pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("0 with errors"), std::string::npos) << out;
+}
+
+} // namespace
