@@ -1,0 +1,103 @@
+// Materials: a shader kind plus named properties set at run time.
+//
+// Property names follow the content conventions:
+//   "_Color"         colour; its alpha below 1 draws the object alpha-blended (fades)
+//   "_MainTex"       texture, with tiling/offset (SetTextureScale / SetTextureOffset)
+//   "_EmissionColor" colour added unlit, only while the keyword "_EMISSION" is enabled
+//   "_DyeColor"      colour multiplied into the albedo (team/dye tint), default white
+//   "_CentrePoint"   vec4; the terrain shader blends its near/far detail around it
+//   "_Glossiness"    float 0..1, specular strength
+// Any other name can be stored and read back; the built-in shaders ignore it.
+// HasProperty is true for the properties the shader declares and for any set value.
+#pragma once
+
+#include "engine/math/math.h"
+#include "engine/render/texture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ic {
+
+enum class ShaderKind { Standard, Unlit, Terrain, Particle };
+enum class BlendMode { Opaque, AlphaBlend, Additive };
+
+// "Standard", "Unlit", "Terrain", "Particle" (case-insensitive). Returns false if unknown.
+bool ParseShaderKind(const std::string& name, ShaderKind& out);
+
+class Material {
+public:
+    explicit Material(ShaderKind shader = ShaderKind::Standard);
+
+    ShaderKind Shader() const { return shader_; }
+    void SetShader(ShaderKind s) { shader_ = s; }
+
+    bool HasProperty(const std::string& name) const;
+
+    void SetColor(const std::string& name, Color c);
+    Color GetColor(const std::string& name) const; // black if absent
+    void SetVector(const std::string& name, Vec4 v);
+    Vec4 GetVector(const std::string& name) const;
+    void SetFloat(const std::string& name, float v);
+    float GetFloat(const std::string& name) const;
+    void SetTexture(const std::string& name, TexturePtr t);
+    TexturePtr GetTexture(const std::string& name) const;
+    void SetTextureScale(const std::string& name, Vec2 s);
+    void SetTextureOffset(const std::string& name, Vec2 o);
+    Vec2 GetTextureScale(const std::string& name) const;
+    Vec2 GetTextureOffset(const std::string& name) const;
+
+    void EnableKeyword(const std::string& kw);
+    void DisableKeyword(const std::string& kw);
+    bool IsKeywordEnabled(const std::string& kw) const;
+
+    // Opaque materials switch to alpha blending while "_Color" alpha < 1.
+    void SetBlendMode(BlendMode m) { blend_ = m; }
+    BlendMode EffectiveBlend() const;
+    bool DoubleSided() const { return doubleSided_; }
+    void SetDoubleSided(bool on) { doubleSided_ = on; }
+    bool CastShadows() const { return castShadows_; }
+    void SetCastShadows(bool on) { castShadows_ = on; }
+
+    // Fast access for the renderer.
+    Color MainColor() const { return color_; }
+    Color Emission() const; // black unless "_EMISSION" is enabled
+    Color Dye() const { return dye_; }
+    Vec4 CentrePoint() const { return centre_; }
+    const TexturePtr& MainTexture() const { return mainTex_; }
+    Vec4 MainTextureST() const { return mainST_; } // xy scale, zw offset
+    float Glossiness() const { return gloss_; }
+
+private:
+    struct Prop {
+        std::string name;
+        Vec4 value{0};
+        TexturePtr texture;
+        Vec4 st{1, 1, 0, 0};
+        bool isTexture = false;
+    };
+    Prop* Find(const std::string& name);
+    const Prop* Find(const std::string& name) const;
+    Prop& Slot(const std::string& name);
+    void SyncCached(const Prop& p);
+
+    ShaderKind shader_;
+    BlendMode blend_ = BlendMode::Opaque;
+    bool doubleSided_ = false;
+    bool castShadows_ = true;
+    std::vector<Prop> props_;
+    std::vector<std::string> keywords_;
+    Color color_{1, 1, 1, 1};
+    Color emission_{0, 0, 0, 1};
+    Color dye_{1, 1, 1, 1};
+    Vec4 centre_{0};
+    TexturePtr mainTex_;
+    Vec4 mainST_{1, 1, 0, 0};
+    float gloss_ = 0.2f;
+    bool emissionOn_ = false;
+};
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+} // namespace ic

@@ -1,0 +1,785 @@
+#include "engine/render/render_server.h"
+
+#include "engine/core/log.h"
+#include "engine/render/gl_util.h"
+#include "engine/render/shaders.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
+namespace ic {
+
+// ---------------------------------------------------------------------------
+// RenderTarget
+
+RenderTarget::~RenderTarget() { Release(); }
+
+void RenderTarget::Release() {
+    if (fbo_ && gl::HasContext() && gl::Generation() == generation_) {
+        GLuint f = fbo_, c = color_, d = depth_;
+        glDeleteFramebuffers(1, &f);
+        glDeleteTextures(1, &c);
+        glDeleteRenderbuffers(1, &d);
+    }
+    fbo_ = color_ = depth_ = 0;
+    width_ = height_ = 0;
+}
+
+bool RenderTarget::Create(int width, int height) {
+    Release();
+    if (!gl::HasContext() || width <= 0 || height <= 0) return false;
+    GLuint f = 0, c = 0, d = 0;
+    glGenFramebuffers(1, &f);
+    glBindFramebuffer(GL_FRAMEBUFFER, f);
+    glGenTextures(1, &c);
+    glBindTexture(GL_TEXTURE_2D, c);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c, 0);
+    glGenRenderbuffers(1, &d);
+    glBindRenderbuffer(GL_RENDERBUFFER, d);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    fbo_ = f;
+    color_ = c;
+    depth_ = d;
+    width_ = width;
+    height_ = height;
+    generation_ = gl::Generation();
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("RenderTarget: framebuffer of " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is incomplete");
+        Release();
+        return false;
+    }
+    return true;
+}
+
+bool RenderTarget::ReadPixels(Image& out) const {
+    if (!fbo_ || !gl::HasContext()) return false;
+    out.width = width_;
+    out.height = height_;
+    out.pixels.resize(static_cast<size_t>(width_) * height_ * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // GL rows run bottom-up; images top-down.
+    const size_t row = static_cast<size_t>(width_) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height_ / 2; ++y) {
+        uint8_t* a = out.pixels.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = out.pixels.data() + static_cast<size_t>(height_ - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// RenderServer
+
+namespace {
+
+constexpr int kMaxPointLights = 8;
+constexpr int kInstanceFloats = 20; // mat4 + colour
+
+struct SurfaceProgram {
+    GLuint id = 0;
+    GLint viewProj, shadowMatrix, mainST, mainTex, shadowMap, mode, lightDir, lightColor, shadowStrength, shadowBias,
+        shadowTexel, pointCount, pointPos, pointColor, ambientSky, ambientGround, cameraPos, fog, fogColor, emission,
+        dye, gloss, centre, terrainParams;
+};
+
+struct Item {
+    DrawItem draw;
+    Bounds bounds;
+};
+
+// What must be equal for two items to share an instanced draw call.
+struct BatchState {
+    int mode = 0;
+    bool doubleSided = false;
+    const Texture* texture = nullptr;
+    Vec4 st{1, 1, 0, 0};
+    Vec3 emission{0}, dye{1};
+    float gloss = 0;
+    Vec4 centre{0};
+    const Mesh* mesh = nullptr;
+    int part = -1;
+    bool receiveShadows = true;
+
+    auto Tie() const {
+        return std::tie(mode, doubleSided, texture, mesh, part, receiveShadows, st.x, st.y, st.z, st.w, emission.x,
+                        emission.y, emission.z, dye.x, dye.y, dye.z, gloss, centre.x, centre.y, centre.z, centre.w);
+    }
+    bool operator<(const BatchState& o) const { return Tie() < o.Tie(); }
+    bool operator==(const BatchState& o) const { return Tie() == o.Tie(); }
+};
+
+int ModeOf(ShaderKind k) {
+    switch (k) {
+    case ShaderKind::Unlit: return 1;
+    case ShaderKind::Terrain: return 2;
+    default: return 0;
+    }
+}
+
+BatchState StateOf(const DrawItem& d) {
+    const Material& m = *d.material;
+    BatchState s;
+    s.mode = ModeOf(m.Shader());
+    s.doubleSided = m.DoubleSided();
+    s.texture = m.MainTexture().get();
+    s.st = m.MainTextureST();
+    Color e = m.Emission(), dy = m.Dye();
+    s.emission = {e.r, e.g, e.b};
+    s.dye = {dy.r, dy.g, dy.b};
+    s.gloss = m.Glossiness();
+    if (s.mode == 2) s.centre = m.CentrePoint();
+    s.mesh = d.mesh;
+    s.part = d.part;
+    s.receiveShadows = d.receiveShadows;
+    return s;
+}
+
+} // namespace
+
+struct RenderServer::Impl {
+    bool gpu = false;
+    int shadowSize = 2048;
+    SurfaceProgram surface;
+    GLuint shadowProg = 0, shadowViewProj = 0;
+    GLuint skyProg = 0;
+    GLint skyInvVP = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1, skySunColor = -1, skySunDir = -1,
+          skySunCos = -1, skyStars = -1, skyExponent = -1;
+    GLuint particleProg = 0;
+    GLint pViewProj = -1, pRight = -1, pUp = -1, pTex = -1, pHasTex = -1, pTint = -1;
+    GLuint emptyVao = 0, quadVao = 0, quadVbo = 0, instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    TexturePtr white;
+    uint32_t generation = 0;
+
+    std::vector<Item> items;
+    std::vector<ParticleDraw> particles;
+    std::vector<PointLight> points;
+    DirectionalLight sun;
+    bool hasSun = false;
+    EnvironmentSettings env;
+    RenderStats stats;
+
+    std::vector<float> instanceData;
+    std::vector<uint32_t> order;
+    std::vector<BatchState> states;
+
+    bool Build();
+    void Release();
+    void UploadInstances(const float* data, size_t floats);
+    void BindInstanceAttribs(GLuint vao, size_t firstInstance);
+    void DrawMesh(const Mesh& mesh, int part, GLsizei instances);
+    Mat4 ShadowPass(const CameraParams& cam, float aspect);
+    void DrawSky(const Mat4& viewProj);
+    void SetSurfaceFrameUniforms(const CameraParams& cam, const Mat4& viewProj, const Mat4& shadowMatrix,
+                                 bool shadowsOn);
+    void SetSurfaceState(const BatchState& s);
+};
+
+bool RenderServer::Impl::Build() {
+    using namespace shaders;
+    GLuint p = gl::BuildProgram("surface", kSurfaceVertex, kSurfaceFragment);
+    shadowProg = gl::BuildProgram("shadow", kShadowVertex, kShadowFragment);
+    skyProg = gl::BuildProgram("sky", kSkyVertex, kSkyFragment);
+    particleProg = gl::BuildProgram("particle", kParticleVertex, kParticleFragment);
+    if (!p || !shadowProg || !skyProg || !particleProg) return false;
+
+    SurfaceProgram& s = surface;
+    s.id = p;
+    auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
+    s.viewProj = u("u_ViewProj");
+    s.shadowMatrix = u("u_ShadowMatrix");
+    s.mainST = u("u_MainST");
+    s.mainTex = u("u_MainTex");
+    s.shadowMap = u("u_ShadowMap");
+    s.mode = u("u_Mode");
+    s.lightDir = u("u_LightDir");
+    s.lightColor = u("u_LightColor");
+    s.shadowStrength = u("u_ShadowStrength");
+    s.shadowBias = u("u_ShadowBias");
+    s.shadowTexel = u("u_ShadowTexel");
+    s.pointCount = u("u_PointCount");
+    s.pointPos = u("u_PointPos");
+    s.pointColor = u("u_PointColor");
+    s.ambientSky = u("u_AmbientSky");
+    s.ambientGround = u("u_AmbientGround");
+    s.cameraPos = u("u_CameraPos");
+    s.fog = u("u_Fog");
+    s.fogColor = u("u_FogColor");
+    s.emission = u("u_Emission");
+    s.dye = u("u_Dye");
+    s.gloss = u("u_Gloss");
+    s.centre = u("u_Centre");
+    s.terrainParams = u("u_TerrainParams");
+    glUseProgram(p);
+    glUniform1i(s.mainTex, 0);
+    glUniform1i(s.shadowMap, 1);
+
+    shadowViewProj = static_cast<GLuint>(glGetUniformLocation(shadowProg, "u_ViewProj"));
+
+    auto su = [&](const char* n) { return glGetUniformLocation(skyProg, n); };
+    skyInvVP = su("u_InvViewProj");
+    skyTop = su("u_Top");
+    skyHorizon = su("u_Horizon");
+    skyBottom = su("u_Bottom");
+    skySunColor = su("u_SunColor");
+    skySunDir = su("u_SunDir");
+    skySunCos = su("u_SunCos");
+    skyStars = su("u_Stars");
+    skyExponent = su("u_Exponent");
+
+    auto pu = [&](const char* n) { return glGetUniformLocation(particleProg, n); };
+    pViewProj = pu("u_ViewProj");
+    pRight = pu("u_CamRight");
+    pUp = pu("u_CamUp");
+    pTex = pu("u_MainTex");
+    pHasTex = pu("u_HasTexture");
+    pTint = pu("u_Tint");
+    glUseProgram(particleProg);
+    glUniform1i(pTex, 0);
+    glUseProgram(0);
+
+    glGenVertexArrays(1, &emptyVao);
+    glGenBuffers(1, &instanceVbo);
+    // Particle corner quad (triangle strip).
+    const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glGenVertexArrays(1, &quadVao);
+    glGenBuffers(1, &quadVbo);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+
+    // Shadow map: depth texture with hardware comparison.
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("RenderServer: shadow map framebuffer is incomplete");
+        return false;
+    }
+    white = Texture::Solid(255, 255, 255, 255, "white");
+    generation = gl::Generation();
+    return !gl::CheckError("RenderServer::Init");
+}
+
+void RenderServer::Impl::Release() {
+    if (gpu && gl::HasContext() && gl::Generation() == generation) {
+        for (GLuint p : {surface.id, shadowProg, skyProg, particleProg})
+            if (p) glDeleteProgram(p);
+        GLuint vaos[2] = {emptyVao, quadVao};
+        glDeleteVertexArrays(2, vaos);
+        GLuint bufs[2] = {quadVbo, instanceVbo};
+        glDeleteBuffers(2, bufs);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+    }
+    surface = {};
+    shadowProg = skyProg = particleProg = 0;
+    emptyVao = quadVao = quadVbo = instanceVbo = shadowFbo = shadowTex = 0;
+    instanceCapacity = 0;
+    white.reset();
+    gpu = false;
+}
+
+void RenderServer::Impl::UploadInstances(const float* data, size_t floats) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    size_t bytes = floats * sizeof(float);
+    if (bytes > instanceCapacity) {
+        instanceCapacity = std::max(bytes, instanceCapacity * 2);
+    }
+    // Orphan the old storage so the driver need not wait for draws still reading it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+void RenderServer::Impl::BindInstanceAttribs(GLuint vao, size_t firstInstance) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    const size_t base = firstInstance * stride;
+    for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(3 + i);
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * 16));
+        glVertexAttribDivisor(3 + i, 1);
+    }
+}
+
+void RenderServer::Impl::DrawMesh(const Mesh& mesh, int part, GLsizei instances) {
+    const MeshData& d = mesh.Data();
+    uint32_t first = 0, count = static_cast<uint32_t>(d.indices.size());
+    if (part >= 0 && static_cast<size_t>(part) < d.parts.size()) {
+        first = d.parts[static_cast<size_t>(part)].firstIndex;
+        count = d.parts[static_cast<size_t>(part)].indexCount;
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)), instances);
+    stats.drawCalls++;
+}
+
+namespace {
+void PushInstance(std::vector<float>& out, const Mat4& m, Color c) {
+    const float* p = glm::value_ptr(m);
+    out.insert(out.end(), p, p + 16);
+    out.insert(out.end(), {c.r, c.g, c.b, c.a});
+}
+} // namespace
+
+Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
+    // Fit an orthographic light frustum around a sphere holding the camera
+    // frustum slice up to the shadow distance; snap it to whole texels so the
+    // shadow edges do not crawl when the camera moves.
+    float n = std::max(cam.nearClip, 1e-3f);
+    float dist = std::max(std::min(sun.shadowDistance, cam.farClip), n + 0.1f);
+    Mat4 camWorld = TRS(cam.position, cam.rotation, Vec3(1));
+    Vec3 corners[8];
+    int k = 0;
+    for (float d : {n, dist}) {
+        float h = cam.orthographic ? cam.orthographicSize : std::tan(cam.fieldOfView * 0.5f * kDeg2Rad) * d;
+        float w = h * aspect;
+        for (float sy : {-1.0f, 1.0f})
+            for (float sx : {-1.0f, 1.0f}) corners[k++] = Vec3(camWorld * Vec4(sx * w, sy * h, d, 1));
+    }
+    Vec3 center(0);
+    for (const Vec3& c : corners) center += c / 8.0f;
+    float radius = 0;
+    for (const Vec3& c : corners) radius = std::max(radius, glm::length(c - center));
+    radius = std::ceil(radius * 16.0f) / 16.0f;
+
+    Vec3 L = SafeNormalize(sun.direction);
+    if (glm::dot(L, L) < 0.5f) L = Vec3(0, -1, 0);
+    Vec3 up = std::abs(L.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 lightView = glm::lookAtLH(Vec3(0), L, up);
+    Vec3 c = Vec3(lightView * Vec4(center, 1));
+    float texel = 2 * radius / static_cast<float>(shadowSize);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float behind = 150; // casters up to this far towards the light still throw shadows
+    Mat4 lightProj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - behind,
+                                     c.z + radius);
+    Mat4 lightVP = lightProj * lightView;
+
+    // Casters inside the light frustum, grouped by mesh and part.
+    FrustumPlanes planes = CalculateFrustumPlanes(lightVP);
+    order.clear();
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        if (!it.draw.castShadows || !it.draw.material->CastShadows()) continue;
+        if (it.draw.material->EffectiveBlend() != BlendMode::Opaque) continue;
+        if (!TestPlanesAABB(planes, it.bounds)) continue;
+        order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const DrawItem& x = items[a].draw;
+        const DrawItem& y = items[b].draw;
+        return std::tie(x.mesh, x.part) < std::tie(y.mesh, y.part);
+    });
+    stats.shadowCasters += static_cast<int>(order.size());
+    instanceData.clear();
+    for (uint32_t i : order) PushInstance(instanceData, items[i].draw.model, Color{});
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (!order.empty()) {
+        UploadInstances(instanceData.data(), instanceData.size());
+        glUseProgram(shadowProg);
+        glUniformMatrix4fv(static_cast<GLint>(shadowViewProj), 1, GL_FALSE, glm::value_ptr(lightVP));
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_CULL_FACE); // both faces: thin and open meshes still cast
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        size_t start = 0;
+        while (start < order.size()) {
+            const DrawItem& first = items[order[start]].draw;
+            size_t end = start + 1;
+            while (end < order.size() && items[order[end]].draw.mesh == first.mesh &&
+                   items[order[end]].draw.part == first.part)
+                ++end;
+            BindInstanceAttribs(first.mesh->Vao(), start);
+            DrawMesh(*first.mesh, first.part, static_cast<GLsizei>(end - start));
+            start = end;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    Mat4 bias(0.5f);
+    bias[3] = Vec4(0.5f, 0.5f, 0.5f, 1.0f);
+    return bias * lightVP;
+}
+
+void RenderServer::Impl::SetSurfaceFrameUniforms(const CameraParams& cam, const Mat4& viewProj,
+                                                 const Mat4& shadowMatrix, bool shadowsOn) {
+    const SurfaceProgram& s = surface;
+    glUseProgram(s.id);
+    glUniformMatrix4fv(s.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(s.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    Vec3 toLight = hasSun ? -SafeNormalize(sun.direction) : Vec3(0, 1, 0);
+    Vec3 lc = hasSun ? Vec3(sun.color.r, sun.color.g, sun.color.b) * sun.intensity : Vec3(0);
+    glUniform3fv(s.lightDir, 1, glm::value_ptr(toLight));
+    glUniform3fv(s.lightColor, 1, glm::value_ptr(lc));
+    glUniform1f(s.shadowStrength, shadowsOn ? std::clamp(sun.shadowStrength, 0.0f, 1.0f) : 0.0f);
+    glUniform1f(s.shadowBias, sun.shadowBias);
+    glUniform2f(s.shadowTexel, 1.0f / static_cast<float>(shadowSize), 1.0f / static_cast<float>(shadowSize));
+
+    // The nearest point lights to the camera.
+    std::vector<const PointLight*> pl;
+    for (const auto& p : points) pl.push_back(&p);
+    std::sort(pl.begin(), pl.end(), [&](const PointLight* a, const PointLight* b) {
+        return glm::length(a->position - cam.position) - a->range < glm::length(b->position - cam.position) - b->range;
+    });
+    int count = std::min(static_cast<int>(pl.size()), kMaxPointLights);
+    float pos[kMaxPointLights * 4] = {}, col[kMaxPointLights * 3] = {};
+    for (int i = 0; i < count; ++i) {
+        const PointLight& p = *pl[static_cast<size_t>(i)];
+        pos[i * 4 + 0] = p.position.x;
+        pos[i * 4 + 1] = p.position.y;
+        pos[i * 4 + 2] = p.position.z;
+        pos[i * 4 + 3] = std::max(p.range, 1e-3f);
+        col[i * 3 + 0] = p.color.r * p.intensity;
+        col[i * 3 + 1] = p.color.g * p.intensity;
+        col[i * 3 + 2] = p.color.b * p.intensity;
+    }
+    glUniform1i(s.pointCount, count);
+    glUniform4fv(s.pointPos, kMaxPointLights, pos);
+    glUniform3fv(s.pointColor, kMaxPointLights, col);
+    float ai = env.ambientIntensity;
+    glUniform3f(s.ambientSky, env.ambientSky.r * ai, env.ambientSky.g * ai, env.ambientSky.b * ai);
+    glUniform3f(s.ambientGround, env.ambientGround.r * ai, env.ambientGround.g * ai, env.ambientGround.b * ai);
+    glUniform3fv(s.cameraPos, 1, glm::value_ptr(cam.position));
+    const FogSettings& f = env.fog;
+    float mode = !f.enabled ? 0.0f : f.mode == FogMode::Linear ? 1.0f : f.mode == FogMode::Exponential ? 2.0f : 3.0f;
+    glUniform4f(s.fog, mode, f.density, f.start, f.end);
+    glUniform3f(s.fogColor, f.color.r, f.color.g, f.color.b);
+    glUniform2f(s.terrainParams, 0.25f, 60.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void RenderServer::Impl::SetSurfaceState(const BatchState& st) {
+    const SurfaceProgram& s = surface;
+    glUniform1i(s.mode, st.mode);
+    glUniform4fv(s.mainST, 1, glm::value_ptr(st.st));
+    glUniform3fv(s.emission, 1, glm::value_ptr(st.emission));
+    glUniform3fv(s.dye, 1, glm::value_ptr(st.dye));
+    glUniform1f(s.gloss, st.gloss);
+    glUniform4fv(s.centre, 1, glm::value_ptr(st.centre));
+    GLuint tex = st.texture && st.texture->GlId() ? st.texture->GlId() : white->GlId();
+    glBindTexture(GL_TEXTURE_2D, tex);
+    if (st.doubleSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+}
+
+void RenderServer::Impl::DrawSky(const Mat4& viewProj) {
+    const SkySettings& s = env.sky;
+    glUseProgram(skyProg);
+    Mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(skyInvVP, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3f(skyTop, s.top.r, s.top.g, s.top.b);
+    glUniform3f(skyHorizon, s.horizon.r, s.horizon.g, s.horizon.b);
+    glUniform3f(skyBottom, s.bottom.r, s.bottom.g, s.bottom.b);
+    glUniform3f(skySunColor, s.sunColor.r, s.sunColor.g, s.sunColor.b);
+    Vec3 toSun = hasSun ? -SafeNormalize(sun.direction) : Vec3(0, 1, 0);
+    glUniform3fv(skySunDir, 1, glm::value_ptr(toSun));
+    glUniform1f(skySunCos, hasSun && s.sunSize > 0 ? std::cos(s.sunSize * kDeg2Rad) : 2.0f);
+    glUniform1f(skyStars, std::clamp(s.stars, 0.0f, 1.0f));
+    glUniform1f(skyExponent, std::max(s.exponent, 0.01f));
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    stats.drawCalls++;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+RenderServer::RenderServer() : impl_(std::make_unique<Impl>()) {}
+RenderServer::~RenderServer() { Shutdown(); }
+
+bool RenderServer::Init(bool useGpu, int shadowMapSize) {
+    Shutdown();
+    impl_->shadowSize = std::clamp(shadowMapSize, 256, 8192);
+    if (!useGpu || !gl::HasContext()) return true;
+    if (!impl_->Build()) {
+        Log::Error("RenderServer: GPU resources could not be built; drawing is off");
+        impl_->gpu = true; // so Release deletes what was made
+        impl_->Release();
+        return false;
+    }
+    impl_->gpu = true;
+    return true;
+}
+
+void RenderServer::Shutdown() {
+    if (impl_) impl_->Release();
+}
+
+bool RenderServer::HasGpu() const { return impl_->gpu && gl::HasContext() && gl::Generation() == impl_->generation; }
+
+void RenderServer::BeginFrame() {
+    impl_->items.clear();
+    impl_->particles.clear();
+    impl_->points.clear();
+    impl_->hasSun = false;
+    impl_->stats = {};
+}
+
+void RenderServer::Submit(const DrawItem& item) {
+    if (!item.mesh || !item.material) return;
+    impl_->stats.submitted++;
+    impl_->items.push_back({item, item.mesh->LocalBounds().Transformed(item.model)});
+}
+
+void RenderServer::SubmitParticles(const ParticleDraw& p) {
+    if (!p.emitter || p.emitter->Count() == 0) return;
+    impl_->particles.push_back(p);
+}
+
+void RenderServer::SetDirectionalLight(const DirectionalLight& light) {
+    impl_->sun = light;
+    impl_->hasSun = true;
+}
+
+void RenderServer::ClearDirectionalLight() { impl_->hasSun = false; }
+void RenderServer::AddPointLight(const PointLight& light) { impl_->points.push_back(light); }
+EnvironmentSettings& RenderServer::Environment() { return impl_->env; }
+const EnvironmentSettings& RenderServer::Environment() const { return impl_->env; }
+const RenderStats& RenderServer::Stats() const { return impl_->stats; }
+int RenderServer::ShadowMapSize() const { return impl_->shadowSize; }
+void RenderServer::EndFrame() {
+    impl_->items.clear();
+    impl_->particles.clear();
+}
+
+void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, int defaultWidth, int defaultHeight) {
+    auto t0 = std::chrono::steady_clock::now();
+    Impl& m = *impl_;
+    m.stats.cameras++;
+    const int tw = target ? target->Width() : defaultWidth;
+    const int th = target ? target->Height() : defaultHeight;
+    const Rect px = cam.PixelRect(tw, th);
+    const float aspect = px.height > 0 ? px.width / px.height : 1.0f;
+    const Mat4 viewProj = cam.Projection(aspect) * cam.View();
+    const FrustumPlanes planes = CalculateFrustumPlanes(viewProj);
+
+    // Culling (also counted when headless).
+    std::vector<uint32_t> opaque, blended;
+    for (uint32_t i = 0; i < m.items.size(); ++i) {
+        const Item& it = m.items[i];
+        if (!(cam.cullingMask & (1u << (it.draw.layer & 31)))) continue;
+        if (!TestPlanesAABB(planes, it.bounds)) continue;
+        (it.draw.material->EffectiveBlend() == BlendMode::Opaque ? opaque : blended).push_back(i);
+    }
+    m.stats.visible += static_cast<int>(opaque.size() + blended.size());
+    if (!HasGpu() || px.width <= 0 || px.height <= 0) {
+        m.stats.cpuMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return;
+    }
+    for (uint32_t i : opaque) m.items[i].draw.mesh->EnsureUploaded();
+    for (uint32_t i : blended) m.items[i].draw.mesh->EnsureUploaded();
+
+    // Shadow map for this view.
+    bool shadowsOn = m.hasSun && m.sun.shadows && m.sun.shadowStrength > 0;
+    Mat4 shadowMatrix(1);
+    if (shadowsOn) {
+        for (const Item& it : m.items) it.draw.mesh->EnsureUploaded();
+        shadowMatrix = m.ShadowPass(cam, aspect);
+    }
+
+    const GLuint fbo = target ? target->Framebuffer() : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    const GLint vx = static_cast<GLint>(px.x), vy = static_cast<GLint>(px.y);
+    const GLsizei vw = static_cast<GLsizei>(px.width), vh = static_cast<GLsizei>(px.height);
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    switch (cam.clearFlags) {
+    case ClearFlags::Skybox: {
+        const Color& h = m.env.sky.horizon;
+        glClearColor(h.r, h.g, h.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    }
+    case ClearFlags::SolidColor:
+        glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    case ClearFlags::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case ClearFlags::Nothing: break;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+
+    // Opaque: sort by state, one instanced draw per run of equal state.
+    m.states.resize(m.items.size());
+    for (uint32_t i : opaque) m.states[i] = StateOf(m.items[i].draw);
+    std::sort(opaque.begin(), opaque.end(), [&](uint32_t a, uint32_t b) { return m.states[a] < m.states[b]; });
+    // Blended: back to front (by box centre), drawn one by one after the sky.
+    std::vector<std::pair<float, int>> backToFront; // distance, index (>= 0 item, < 0 particle -1-k)
+    for (uint32_t i : blended)
+        backToFront.push_back({glm::length(m.items[i].bounds.Center() - cam.position), static_cast<int>(i)});
+    for (size_t k = 0; k < m.particles.size(); ++k) {
+        const ParticleDraw& p = m.particles[k];
+        if (!(cam.cullingMask & (1u << (p.layer & 31)))) continue;
+        Bounds b = p.emitter->WorldBounds();
+        if (!TestPlanesAABB(planes, b)) continue;
+        backToFront.push_back({glm::length(b.Center() - cam.position), -1 - static_cast<int>(k)});
+    }
+    std::sort(backToFront.begin(), backToFront.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    m.instanceData.clear();
+    for (uint32_t i : opaque) PushInstance(m.instanceData, m.items[i].draw.model, m.items[i].draw.material->MainColor());
+    for (const auto& [d, idx] : backToFront)
+        if (idx >= 0) {
+            const DrawItem& di = m.items[static_cast<size_t>(idx)].draw;
+            PushInstance(m.instanceData, di.model, di.material->MainColor());
+        }
+    m.UploadInstances(m.instanceData.data(), m.instanceData.size());
+
+    m.SetSurfaceFrameUniforms(cam, viewProj, shadowMatrix, shadowsOn);
+    size_t start = 0;
+    while (start < opaque.size()) {
+        const BatchState& st = m.states[opaque[start]];
+        size_t end = start + 1;
+        while (end < opaque.size() && m.states[opaque[end]] == st) ++end;
+        m.SetSurfaceState(st);
+        if (!st.receiveShadows) glUniform1f(m.surface.shadowStrength, 0.0f);
+        m.BindInstanceAttribs(st.mesh->Vao(), start);
+        m.DrawMesh(*st.mesh, st.part, static_cast<GLsizei>(end - start));
+        if (!st.receiveShadows && shadowsOn) glUniform1f(m.surface.shadowStrength, m.sun.shadowStrength);
+        start = end;
+    }
+
+    if (cam.clearFlags == ClearFlags::Skybox) m.DrawSky(viewProj);
+
+    // Blended items and particles.
+    if (!backToFront.empty()) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        size_t instance = opaque.size();
+        Mat3 camRot = glm::mat3_cast(cam.rotation);
+        Vec3 right = camRot[0], up = camRot[1];
+        std::vector<float> pdata;
+        for (const auto& [d, idx] : backToFront) {
+            if (idx >= 0) {
+                const DrawItem& di = m.items[static_cast<size_t>(idx)].draw;
+                BatchState st = StateOf(di);
+                glBlendFunc(GL_SRC_ALPHA, di.material->EffectiveBlend() == BlendMode::Additive ? GL_ONE
+                                                                                             : GL_ONE_MINUS_SRC_ALPHA);
+                glUseProgram(m.surface.id);
+                m.SetSurfaceState(st);
+                glUniform1f(m.surface.shadowStrength,
+                            shadowsOn && di.receiveShadows ? std::clamp(m.sun.shadowStrength, 0.0f, 1.0f) : 0.0f);
+                m.BindInstanceAttribs(di.mesh->Vao(), instance++);
+                m.DrawMesh(*di.mesh, di.part, 1);
+            } else {
+                const ParticleDraw& p = m.particles[static_cast<size_t>(-1 - idx)];
+                const ParticleEmitter& e = *p.emitter;
+                pdata.clear();
+                const auto& pos = e.Positions();
+                const auto& size = e.Sizes();
+                const auto& col = e.Colors();
+                for (int i = 0; i < e.Count(); ++i) {
+                    size_t k = static_cast<size_t>(i);
+                    pdata.insert(pdata.end(), {pos[k].x, pos[k].y, pos[k].z, size[k], col[k].r, col[k].g, col[k].b,
+                                               col[k].a});
+                }
+                // Particles use their own buffer range: re-upload after the surface data.
+                GLuint pbo = 0;
+                glGenBuffers(1, &pbo);
+                glBindBuffer(GL_ARRAY_BUFFER, pbo);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pdata.size() * sizeof(float)), pdata.data(),
+                             GL_STREAM_DRAW);
+                glBindVertexArray(m.quadVao);
+                glEnableVertexAttribArray(3);
+                glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+                glVertexAttribDivisor(3, 1);
+                glEnableVertexAttribArray(4);
+                glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                                      reinterpret_cast<void*>(4 * sizeof(float)));
+                glVertexAttribDivisor(4, 1);
+                glUseProgram(m.particleProg);
+                glUniformMatrix4fv(m.pViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+                glUniform3fv(m.pRight, 1, glm::value_ptr(right));
+                glUniform3fv(m.pUp, 1, glm::value_ptr(up));
+                const Material* mat = p.material;
+                const Texture* tex = mat ? mat->MainTexture().get() : nullptr;
+                glUniform1i(m.pHasTex, tex && tex->GlId() ? 1 : 0);
+                glBindTexture(GL_TEXTURE_2D, tex && tex->GlId() ? tex->GlId() : m.white->GlId());
+                Color tint = mat ? mat->MainColor() : Color{};
+                glUniform4f(m.pTint, tint.r, tint.g, tint.b, tint.a);
+                bool additive = mat && mat->EffectiveBlend() == BlendMode::Additive;
+                glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+                glDisable(GL_CULL_FACE);
+                glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, e.Count());
+                m.stats.drawCalls++;
+                m.stats.particles += e.Count();
+                glBindVertexArray(0);
+                glDeleteBuffers(1, &pbo);
+            }
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_CULL_FACE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::CheckError("RenderServer::RenderCamera");
+    m.stats.cpuMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+} // namespace ic

@@ -1,0 +1,219 @@
+// GLSL sources of the built-in shaders (bodies without #version; see gl_util.h).
+#pragma once
+
+namespace ic::shaders {
+
+// Lit/unlit/terrain surface shader, instanced: locations 3-6 model matrix columns, 7 colour.
+inline constexpr const char* kSurfaceVertex = R"GLSL(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_M0;
+layout(location = 4) in vec4 a_M1;
+layout(location = 5) in vec4 a_M2;
+layout(location = 6) in vec4 a_M3;
+layout(location = 7) in vec4 a_Color;
+uniform mat4 u_ViewProj;
+uniform mat4 u_ShadowMatrix;
+uniform vec4 u_MainST;
+out vec3 v_WorldPos;
+out vec3 v_Normal;
+out vec2 v_UV;
+out vec4 v_Color;
+out vec4 v_ShadowPos;
+void main() {
+    mat4 model = mat4(a_M0, a_M1, a_M2, a_M3);
+    vec4 wp = model * vec4(a_Position, 1.0);
+    mat3 nm = transpose(inverse(mat3(model)));
+    v_Normal = nm * a_Normal;
+    v_UV = a_UV * u_MainST.xy + u_MainST.zw;
+    v_Color = a_Color;
+    v_WorldPos = wp.xyz;
+    v_ShadowPos = u_ShadowMatrix * wp;
+    gl_Position = u_ViewProj * wp;
+}
+)GLSL";
+
+inline constexpr const char* kSurfaceFragment = R"GLSL(
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_UV;
+in vec4 v_Color;
+in vec4 v_ShadowPos;
+uniform sampler2D u_MainTex;
+uniform sampler2DShadow u_ShadowMap;
+uniform int u_Mode;            // 0 lit, 1 unlit, 2 terrain
+uniform vec3 u_LightDir;       // towards the light
+uniform vec3 u_LightColor;     // colour * intensity; zero without a light
+uniform float u_ShadowStrength;
+uniform float u_ShadowBias;
+uniform vec2 u_ShadowTexel;
+uniform int u_PointCount;
+uniform vec4 u_PointPos[8];    // xyz position, w range
+uniform vec3 u_PointColor[8];
+uniform vec3 u_AmbientSky;
+uniform vec3 u_AmbientGround;
+uniform vec3 u_CameraPos;
+uniform vec4 u_Fog;            // x mode (0 off, 1 linear, 2 exp, 3 exp2), y density, z start, w end
+uniform vec3 u_FogColor;
+uniform vec3 u_Emission;
+uniform vec3 u_Dye;
+uniform float u_Gloss;
+uniform vec4 u_Centre;         // terrain: detail centre
+uniform vec2 u_TerrainParams;  // x far tiling factor, y blend distance (m)
+layout(location = 0) out vec4 o_Color;
+
+float ShadowFactor(vec3 n) {
+    vec3 p = v_ShadowPos.xyz / v_ShadowPos.w;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+    float slope = 1.0 - clamp(dot(n, u_LightDir), 0.0, 1.0);
+    p.z -= u_ShadowBias * (1.0 + 3.0 * slope);
+    float s = texture(u_ShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * u_ShadowTexel, p.z));
+    s += texture(u_ShadowMap, vec3(p.xy + vec2(0.5, -0.5) * u_ShadowTexel, p.z));
+    s += texture(u_ShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * u_ShadowTexel, p.z));
+    s += texture(u_ShadowMap, vec3(p.xy + vec2(0.5, 0.5) * u_ShadowTexel, p.z));
+    return s * 0.25;
+}
+
+void main() {
+    vec3 n = normalize(v_Normal);
+    if (!gl_FrontFacing) n = -n;
+    vec4 tex = texture(u_MainTex, v_UV);
+    if (u_Mode == 2) {
+        vec4 far = texture(u_MainTex, v_UV * u_TerrainParams.x);
+        float d = distance(v_WorldPos, u_Centre.xyz);
+        tex = mix(tex, far, smoothstep(u_TerrainParams.y * 0.5, u_TerrainParams.y, d));
+    }
+    vec4 albedo = tex * v_Color * vec4(u_Dye, 1.0);
+    vec3 col;
+    if (u_Mode == 1) {
+        col = albedo.rgb;
+    } else {
+        vec3 light = mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5);
+        float ndl = max(dot(n, u_LightDir), 0.0);
+        float sh = 1.0;
+        if (ndl > 0.0 && u_ShadowStrength > 0.0) sh = mix(1.0, ShadowFactor(n), u_ShadowStrength);
+        light += u_LightColor * (ndl * sh);
+        vec3 v = normalize(u_CameraPos - v_WorldPos);
+        vec3 h = normalize(u_LightDir + v);
+        vec3 spec = u_LightColor * (pow(max(dot(n, h), 0.0), 8.0 + 120.0 * u_Gloss) * u_Gloss * sh);
+        for (int i = 0; i < u_PointCount; ++i) {
+            vec3 l = u_PointPos[i].xyz - v_WorldPos;
+            float dist = length(l);
+            float att = clamp(1.0 - dist / u_PointPos[i].w, 0.0, 1.0);
+            light += u_PointColor[i] * (max(dot(n, l / max(dist, 1e-4)), 0.0) * att * att);
+        }
+        col = albedo.rgb * light + spec;
+    }
+    col += u_Emission;
+    if (u_Fog.x > 0.5) {
+        float dist = length(u_CameraPos - v_WorldPos);
+        float f;
+        if (u_Fog.x < 1.5) f = clamp((u_Fog.w - dist) / max(u_Fog.w - u_Fog.z, 1e-3), 0.0, 1.0);
+        else if (u_Fog.x < 2.5) f = exp(-u_Fog.y * dist);
+        else f = exp(-(u_Fog.y * dist) * (u_Fog.y * dist));
+        col = mix(u_FogColor, col, f);
+    }
+    o_Color = vec4(col, albedo.a);
+}
+)GLSL";
+
+inline constexpr const char* kShadowVertex = R"GLSL(
+layout(location = 0) in vec3 a_Position;
+layout(location = 3) in vec4 a_M0;
+layout(location = 4) in vec4 a_M1;
+layout(location = 5) in vec4 a_M2;
+layout(location = 6) in vec4 a_M3;
+uniform mat4 u_ViewProj;
+void main() {
+    gl_Position = u_ViewProj * (mat4(a_M0, a_M1, a_M2, a_M3) * vec4(a_Position, 1.0));
+}
+)GLSL";
+
+inline constexpr const char* kShadowFragment = R"GLSL(
+layout(location = 0) out vec4 o_Color;
+void main() { o_Color = vec4(1.0); }
+)GLSL";
+
+// Full-screen gradient sky, drawn at the far plane.
+inline constexpr const char* kSkyVertex = R"GLSL(
+out vec2 v_Ndc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    v_Ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)GLSL";
+
+inline constexpr const char* kSkyFragment = R"GLSL(
+in vec2 v_Ndc;
+uniform mat4 u_InvViewProj;
+uniform vec3 u_Top;
+uniform vec3 u_Horizon;
+uniform vec3 u_Bottom;
+uniform vec3 u_SunColor;
+uniform vec3 u_SunDir;   // towards the sun
+uniform float u_SunCos;  // cos of the disc radius; > 1 disables the disc
+uniform float u_Stars;
+uniform float u_Exponent;
+layout(location = 0) out vec4 o_Color;
+
+float Hash(vec3 p) {
+    p = fract(p * 0.3183099 + vec3(0.1, 0.2, 0.3));
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+
+void main() {
+    vec4 a = u_InvViewProj * vec4(v_Ndc, -1.0, 1.0);
+    vec4 b = u_InvViewProj * vec4(v_Ndc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 col;
+    if (dir.y >= 0.0) col = mix(u_Horizon, u_Top, pow(dir.y, u_Exponent));
+    else col = mix(u_Horizon, u_Bottom, pow(-dir.y, u_Exponent));
+    if (u_Stars > 0.0 && dir.y > -0.05) {
+        vec3 cell = floor(dir * 220.0);
+        float h = Hash(cell);
+        if (h > 1.0 - 0.02 * u_Stars) col += vec3((h - (1.0 - 0.02 * u_Stars)) / (0.02 * u_Stars));
+    }
+    float s = dot(dir, u_SunDir);
+    if (s > u_SunCos) col = mix(col, u_SunColor, smoothstep(u_SunCos, u_SunCos + (1.0 - u_SunCos) * 0.3, s));
+    else if (u_SunCos <= 1.0) col += u_SunColor * 0.25 * pow(max(s, 0.0), 64.0);
+    o_Color = vec4(col, 1.0);
+}
+)GLSL";
+
+// Camera-facing particle quads: location 0 corner, 3 position + size, 4 colour.
+inline constexpr const char* kParticleVertex = R"GLSL(
+layout(location = 0) in vec2 a_Corner;
+layout(location = 3) in vec4 a_PosSize;
+layout(location = 4) in vec4 a_Color;
+uniform mat4 u_ViewProj;
+uniform vec3 u_CamRight;
+uniform vec3 u_CamUp;
+out vec2 v_UV;
+out vec4 v_Color;
+void main() {
+    vec3 wp = a_PosSize.xyz + (u_CamRight * a_Corner.x + u_CamUp * a_Corner.y) * a_PosSize.w;
+    v_UV = a_Corner + 0.5;
+    v_Color = a_Color;
+    gl_Position = u_ViewProj * vec4(wp, 1.0);
+}
+)GLSL";
+
+inline constexpr const char* kParticleFragment = R"GLSL(
+in vec2 v_UV;
+in vec4 v_Color;
+uniform sampler2D u_MainTex;
+uniform int u_HasTexture;
+uniform vec4 u_Tint;
+layout(location = 0) out vec4 o_Color;
+void main() {
+    vec4 tex;
+    if (u_HasTexture == 1) tex = texture(u_MainTex, v_UV);
+    else tex = vec4(1.0, 1.0, 1.0, smoothstep(0.5, 0.15, length(v_UV - 0.5)));
+    o_Color = tex * v_Color * u_Tint;
+}
+)GLSL";
+
+} // namespace ic::shaders

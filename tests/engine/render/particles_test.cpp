@@ -1,0 +1,99 @@
+#include "engine/render/particles.h"
+
+#include <gtest/gtest.h>
+
+namespace ic {
+namespace {
+
+void Simulate(ParticleEmitter& e, float seconds, float dt = 0.02f) {
+    for (float t = 0; t < seconds - 1e-5f; t += dt) e.Simulate(dt, Mat4(1));
+}
+
+ParticleSettings Basic() {
+    ParticleSettings s;
+    s.emissionRate = 10;
+    s.startLifetimeMin = s.startLifetimeMax = 2;
+    s.startSpeedMin = s.startSpeedMax = 1;
+    s.duration = 5;
+    return s;
+}
+
+TEST(Particles, RateBurstsAndLifetime) {
+    ParticleSettings s = Basic();
+    s.bursts = {{0.5f, 30}};
+    ParticleEmitter e(s);
+    Simulate(e, 1.0f);
+    // 10 per second for 1 s plus the burst of 30.
+    EXPECT_NEAR(e.Count(), 40, 1);
+    Simulate(e, 1.6f);
+    // After 2.6 s everything born in the first 0.6 s, the burst included, has lived its 2 s.
+    EXPECT_NEAR(e.Count(), 20, 1);
+}
+
+TEST(Particles, StopLetsParticlesDieAndClearRemovesThem) {
+    ParticleEmitter e(Basic());
+    Simulate(e, 1.0f);
+    ASSERT_GT(e.Count(), 0);
+    e.Stop();
+    EXPECT_FALSE(e.IsPlaying());
+    int before = e.Count();
+    Simulate(e, 0.5f);
+    EXPECT_LE(e.Count(), before);
+    EXPECT_TRUE(e.IsAlive());
+    Simulate(e, 2.0f);
+    EXPECT_EQ(e.Count(), 0);
+    EXPECT_FALSE(e.IsAlive());
+    e.Play();
+    Simulate(e, 1.0f);
+    EXPECT_GT(e.Count(), 0);
+    e.Stop(true);
+    EXPECT_EQ(e.Count(), 0);
+}
+
+TEST(Particles, NonLoopingStopsAfterDurationAndMaxCaps) {
+    ParticleSettings s = Basic();
+    s.looping = false;
+    s.duration = 1;
+    s.emissionRate = 1000;
+    s.maxParticles = 50;
+    ParticleEmitter e(s);
+    Simulate(e, 0.5f);
+    EXPECT_EQ(e.Count(), 50);
+    Simulate(e, 0.6f);
+    EXPECT_FALSE(e.IsPlaying());
+}
+
+TEST(Particles, GravitySizeAndColourOverLife) {
+    ParticleSettings s = Basic();
+    s.emissionRate = 0;
+    s.shape = EmitterShape::Point;
+    s.startSpeedMin = s.startSpeedMax = 0;
+    s.gravityModifier = 1;
+    s.sizeOverLifeStart = 1;
+    s.sizeOverLifeEnd = 0;
+    s.colorOverLifeEnd = {1, 1, 1, 0};
+    ParticleEmitter e(s);
+    e.Emit(1);
+    Simulate(e, 1.0f, 0.01f);
+    ASSERT_EQ(e.Count(), 1);
+    EXPECT_NEAR(e.Positions()[0].y, -0.5f * 9.81f, 0.1f);
+    EXPECT_NEAR(e.Sizes()[0], 0.5f, 0.02f);
+    EXPECT_NEAR(e.Colors()[0].a, 0.5f, 0.02f);
+}
+
+TEST(Particles, EmitDirectionFollowsEmitterTransform) {
+    ParticleSettings s = Basic();
+    s.emissionRate = 0;
+    s.shape = EmitterShape::Point;
+    ParticleEmitter e(s);
+    Mat4 world = TRS({5, 0, 0}, AngleAxis(90, axis::kUp), Vec3(1)); // +Z turned to +X
+    e.Simulate(0, world);
+    e.Emit(1);
+    e.Simulate(1.0f, world);
+    ASSERT_EQ(e.Count(), 1);
+    EXPECT_NEAR(e.Positions()[0].x, 6, 1e-3);
+    EXPECT_NEAR(e.Positions()[0].z, 0, 1e-3);
+}
+
+} // namespace
+} // namespace ic

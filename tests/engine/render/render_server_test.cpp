@@ -1,0 +1,232 @@
+#include "engine/core/log.h"
+#include "engine/render/gl.h"
+#include "engine/render/gui.h"
+#include "engine/render/render_server.h"
+#include "engine/render/screenshot.h"
+#include "gl_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace ic {
+namespace {
+
+struct Px {
+    int r, g, b, a;
+};
+
+Px At(const Image& img, int x, int y) { // y from the top
+    const uint8_t* p = &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// GUI y (top-left origin) of a screen point (bottom-left origin).
+int Row(const Image& img, float screenY) { return img.height - 1 - static_cast<int>(screenY); }
+
+// A small scene: default sky, green ground plane, red box at the origin, sun
+// from the upper left (+X is where the box's shadow falls).
+class SceneRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IC_REQUIRE_GL();
+        Log::SetStderrLevel(LogLevel::Warning);
+        ASSERT_TRUE(server_.Init(true, 2048));
+        ASSERT_TRUE(server_.HasGpu());
+        ASSERT_TRUE(target_.Create(160, 120));
+        ground_.SetColor("_Color", {0.2f, 0.7f, 0.2f, 1});
+        box_.SetColor("_Color", {0.9f, 0.1f, 0.1f, 1});
+        cam_.position = {0, 3, -8};
+        cam_.rotation = EulerToQuat({15, 0, 0});
+        cam_.farClip = 200;
+        sun_.direction = {1, -1, 0};
+        sun_.shadowStrength = 1;
+    }
+
+    Image Render(const std::vector<DrawItem>& extra = {}) {
+        server_.BeginFrame();
+        server_.SetDirectionalLight(sun_);
+        server_.Submit({Mesh::Primitive(PrimitiveType::Plane).get(), &ground_, TRS({0, 0, 0}, Quat(1, 0, 0, 0), Vec3(3))});
+        server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &box_, TRS({0, 0.5f, 0}, Quat(1, 0, 0, 0), Vec3(1))});
+        for (const auto& d : extra) server_.Submit(d);
+        server_.RenderCamera(cam_, &target_, 0, 0);
+        server_.EndFrame();
+        Image img;
+        EXPECT_TRUE(target_.ReadPixels(img));
+        return img;
+    }
+
+    Vec3 Screen(Vec3 world) const { return WorldToScreenPoint(cam_, 160, 120, world); }
+    Px PixelOf(const Image& img, Vec3 world) const {
+        Vec3 s = Screen(world);
+        return At(img, static_cast<int>(s.x), Row(img, s.y));
+    }
+
+    RenderServer server_;
+    RenderTarget target_;
+    Material ground_, box_;
+    CameraParams cam_;
+    DirectionalLight sun_;
+};
+
+TEST_F(SceneRender, SkyAboveGroundBelowBoxInMiddle) {
+    Image img = Render();
+    Px sky = At(img, 80, 2);
+    EXPECT_GT(sky.b, sky.r + 30) << "sky at the top is blue";
+    Px ground = At(img, 80, 117);
+    EXPECT_GT(ground.g, ground.r + 40) << "ground at the bottom is green";
+    EXPECT_GT(ground.g, ground.b + 40);
+    Px box = PixelOf(img, {0, 0.5f, -0.5f}); // centre of the box's front face
+    EXPECT_GT(box.r, box.g + 60) << "box is red";
+}
+
+TEST_F(SceneRender, BoxCastsShadowAwayFromTheSun) {
+    Image img = Render();
+    Px shadowed = PixelOf(img, {1.1f, 0, -0.2f});
+    Px lit = PixelOf(img, {-1.1f, 0, -0.2f});
+    EXPECT_LT(shadowed.g * 10, lit.g * 8) << "shadow " << shadowed.g << " lit " << lit.g;
+    sun_.shadows = false;
+    Px unshadowed = PixelOf(Render(), {1.1f, 0, -0.2f});
+    EXPECT_NEAR(unshadowed.g, lit.g, 12);
+}
+
+TEST_F(SceneRender, ColourAlphaFadesAndEmissionNeedsKeyword) {
+    Px opaque = PixelOf(Render(), {0, 0.5f, -0.5f});
+    box_.SetColor("_Color", {0.9f, 0.1f, 0.1f, 0.0f});
+    Px faded = PixelOf(Render(), {0, 0.5f, -0.5f});
+    EXPECT_GT(opaque.r, opaque.g + 40);
+    EXPECT_GT(faded.g, faded.r + 30) << "a fully faded box shows the ground behind it";
+    box_.SetColor("_Color", {0.9f, 0.1f, 0.1f, 0.5f});
+    Px half = PixelOf(Render(), {0, 0.5f, -0.5f});
+    EXPECT_LT(half.g, faded.g - 30) << "half faded mixes box and ground";
+    EXPECT_GT(half.g, opaque.g + 30);
+
+    box_.SetColor("_Color", {0, 0, 0, 1});
+    box_.SetColor("_EmissionColor", {0, 0, 1, 1});
+    Px dark = PixelOf(Render(), {0, 0.5f, -0.5f});
+    EXPECT_LT(dark.b, 40) << "emission is off until _EMISSION is enabled";
+    box_.EnableKeyword("_EMISSION");
+    Px glowing = PixelOf(Render(), {0, 0.5f, -0.5f});
+    EXPECT_GT(glowing.b, 240);
+}
+
+TEST_F(SceneRender, InstancedBoxesKeepTheirOwnColours) {
+    // Twenty boxes in a row share one mesh and state but alternate colours.
+    std::vector<Material> mats(20);
+    std::vector<DrawItem> items;
+    for (int i = 0; i < 20; ++i) {
+        mats[static_cast<size_t>(i)].SetColor("_Color", i % 2 ? Color{0, 0, 1, 1} : Color{1, 1, 0, 1});
+        items.push_back({Mesh::Primitive(PrimitiveType::Box).get(), &mats[static_cast<size_t>(i)],
+                         TRS({-4.75f + 0.5f * static_cast<float>(i), 2.5f, -3}, Quat(1, 0, 0, 0), Vec3(0.5f))});
+    }
+    Image img = Render(items);
+    for (int i : {4, 5, 10, 11}) {
+        Px p = PixelOf(img, {-4.75f + 0.5f * static_cast<float>(i), 2.5f, -3.25f});
+        if (i % 2) EXPECT_GT(p.b, p.r + 60) << i;
+        else EXPECT_GT(p.r, p.b + 60) << i;
+    }
+    // One draw for the ground, one for the red box, one for the two colours of small boxes, one for the sky.
+    EXPECT_LE(server_.Stats().drawCalls, 4 + 2) << "instancing should batch the row";
+}
+
+TEST_F(SceneRender, CullingMaskAndViewportsOfSeveralCameras) {
+    CameraParams left = cam_, right = cam_;
+    left.viewport = {0, 0, 0.5f, 1};
+    left.clearFlags = ClearFlags::SolidColor;
+    left.background = {1, 0, 1, 1};
+    left.cullingMask = 0; // draws nothing: only its clear colour
+    right.viewport = {0.5f, 0, 0.5f, 1};
+    server_.BeginFrame();
+    server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &box_, Mat4(1)});
+    server_.RenderCamera(left, &target_, 0, 0);
+    server_.RenderCamera(right, &target_, 0, 0);
+    EXPECT_EQ(server_.Stats().cameras, 2);
+    EXPECT_EQ(server_.Stats().visible, 1);
+    server_.EndFrame();
+    Image img;
+    ASSERT_TRUE(target_.ReadPixels(img));
+    Px l = At(img, 40, 60);
+    EXPECT_EQ(l.r, 255);
+    EXPECT_EQ(l.g, 0);
+    EXPECT_EQ(l.b, 255);
+    Px r = At(img, 120, 5);
+    EXPECT_GT(r.b, r.r) << "right half shows the sky";
+}
+
+TEST_F(SceneRender, ParticlesAreDrawnAndCounted) {
+    ParticleSettings s;
+    s.emissionRate = 0;
+    s.shape = EmitterShape::Point;
+    s.startSpeedMin = s.startSpeedMax = 0;
+    s.startSizeMin = s.startSizeMax = 2;
+    s.startColor = {1, 1, 1, 1};
+    ParticleEmitter e(s);
+    e.Simulate(0, TRS({0, 3, 0}, Quat(1, 0, 0, 0), Vec3(1)));
+    e.Emit(5);
+    server_.BeginFrame();
+    server_.SubmitParticles({&e, nullptr, 0});
+    server_.RenderCamera(cam_, &target_, 0, 0);
+    EXPECT_EQ(server_.Stats().particles, 5);
+    server_.EndFrame();
+    Image img;
+    ASSERT_TRUE(target_.ReadPixels(img));
+    Px p = PixelOf(img, {0, 3, 0});
+    EXPECT_GT(p.r, 200);
+    EXPECT_GT(p.g, 200);
+}
+
+TEST(RenderServerHeadless, AcceptsEverythingAndCountsCulling) {
+    RenderServer server;
+    ASSERT_TRUE(server.Init(false));
+    EXPECT_FALSE(server.HasGpu());
+    Material m;
+    CameraParams cam;
+    server.BeginFrame();
+    server.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &m, TRS({0, 0, 10}, Quat(1, 0, 0, 0), Vec3(1))});
+    server.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &m, TRS({0, 0, -10}, Quat(1, 0, 0, 0), Vec3(1))});
+    server.Submit({nullptr, &m, Mat4(1)}); // ignored
+    server.RenderCamera(cam, nullptr, 640, 480);
+    EXPECT_EQ(server.Stats().submitted, 2);
+    EXPECT_EQ(server.Stats().visible, 1);
+    EXPECT_EQ(server.Stats().drawCalls, 0);
+    server.EndFrame();
+}
+
+// GUI drawing lands in the default framebuffer; a screenshot reads it back.
+TEST(GuiRender, FilledRectAndScreenshot) {
+    IC_REQUIRE_GL();
+    GuiSystem gui;
+    ASSERT_TRUE(gui.Init(glWindow));
+    ASSERT_TRUE(gui.HasRenderer());
+    const int w = glWindow->PixelWidth(), h = glWindow->PixelHeight();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gui.BeginFrame(1.0f / 60);
+    EXPECT_EQ(GUI::ScreenWidth(), w);
+    Draw2D::FillRect({10, 10, 50, 30}, {1, 0, 0, 1});
+    GuiStyle st;
+    st.normal.background = {0, 0, 1, 1};
+    GUI::Box({100, 100, 40, 40}, "", st);
+    gui.EndFrame();
+
+    std::string path = (std::filesystem::temp_directory_path() / "ic_render_gui_shot.png").string();
+    std::string err;
+    ASSERT_TRUE(SaveScreenshot(path, w, h, err)) << err;
+    Image shot;
+    ASSERT_TRUE(LoadImageFile(path, shot, err)) << err;
+    std::filesystem::remove(path);
+    ASSERT_EQ(shot.width, w);
+    Px red = At(shot, 30, 20);
+    EXPECT_EQ(red.r, 255);
+    EXPECT_EQ(red.g, 0);
+    Px blue = At(shot, 120, 120);
+    EXPECT_EQ(blue.b, 255);
+    EXPECT_EQ(blue.r, 0);
+    Px black = At(shot, 200, 200);
+    EXPECT_EQ(black.r + black.g + black.b, 0);
+}
+
+} // namespace
+} // namespace ic
