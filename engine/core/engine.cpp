@@ -693,16 +693,8 @@ void Engine::ProcessEndOfFrame() {
     // Asynchronous load: read and parse on one frame, build on a later one.
     if (auto op = impl_->asyncOp) {
         if (impl_->asyncStage == 0) {
-            std::string text, err;
-            if (!Assets::ReadText(impl_->asyncScene.path, text, err)) {
-                op->error = err;
-            } else {
-                try {
-                    impl_->asyncDoc = Json::parse(text);
-                } catch (const std::exception& e) {
-                    op->error = impl_->asyncScene.path + ": not valid JSON: " + e.what();
-                }
-            }
+            std::string err;
+            if (!Assets::ReadJson(impl_->asyncScene.path, impl_->asyncDoc, err)) op->error = err;
             if (!op->error.empty()) {
                 Log::Error("scene load failed: " + op->error);
                 lastLoadError_ = op->error;
@@ -734,15 +726,8 @@ void Engine::ProcessEndOfFrame() {
 // Scenes
 
 bool Engine::LoadBuildSettings(const std::string& rel, std::string& error) {
-    std::string text;
-    if (!Assets::ReadText(rel, text, error)) return false;
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const std::exception& e) {
-        error = rel + ": not valid JSON: " + e.what();
-        return false;
-    }
+    if (!Assets::ReadJson(rel, doc, error)) return false;
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
         error = rel + ": expected {\"scenes\": [...]}";
         return false;
@@ -919,17 +904,20 @@ bool Engine::LoadSceneFromText(const std::string& text, const std::string& scene
     return ActivateLoadedScene(info, doc, error);
 }
 
+// The object list of a scene document; throws LoadError when the document is not a scene.
+static const Json& SceneObjectList(const Json& doc, const std::string& path) {
+    if (!doc.is_object()) throw LoadError(path + ": expected a scene object {\"objects\": [...]}");
+    for (auto& [k, v] : doc.items())
+        if (k != "objects" && k != "name" && k != "comment") throw LoadError(path + ": unknown scene key '" + k + "'");
+    if (!doc.contains("objects") || !doc["objects"].is_array()) throw LoadError(path + ": expected \"objects\": [...]");
+    return doc["objects"];
+}
+
 bool Engine::ActivateLoadedScene(const SceneInfo& info, const Json& doc, std::string& error) {
     UnloadScene();
     BuildResult built;
     try {
-        if (!doc.is_object()) throw LoadError(info.path + ": expected a scene object {\"objects\": [...]}");
-        for (auto& [k, v] : doc.items())
-            if (k != "objects" && k != "name" && k != "comment")
-                throw LoadError(info.path + ": unknown scene key '" + k + "'");
-        if (!doc.contains("objects") || !doc["objects"].is_array())
-            throw LoadError(info.path + ": expected \"objects\": [...]");
-        built = BuildObjects(doc["objects"], info.path, nullptr, nullptr);
+        built = BuildObjects(SceneObjectList(doc, info.path), info.path, nullptr, nullptr);
     } catch (const LoadError& e) {
         error = e.what();
         Log::Error("scene load failed: " + error);
@@ -1212,15 +1200,8 @@ GameObject* Engine::BuildTemplateRoot(const Template& tmpl, const std::unordered
 }
 
 bool Engine::ValidateFile(const std::string& rel, bool isTemplate, std::string& error) {
-    std::string text;
-    if (!Assets::ReadText(rel, text, error)) return false;
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const std::exception& e) {
-        error = rel + ": not valid JSON: " + e.what();
-        return false;
-    }
+    if (!Assets::ReadJson(rel, doc, error)) return false;
     try {
         Json list;
         if (isTemplate) {
@@ -1228,12 +1209,7 @@ bool Engine::ValidateFile(const std::string& rel, bool isTemplate, std::string& 
             else list = Json::array({doc});
             if (!list.is_array() || list.size() != 1) throw LoadError(rel + ": a template holds exactly one root object");
         } else {
-            if (!doc.is_object()) throw LoadError(rel + ": expected a scene object {\"objects\": [...]}");
-            for (auto& [k, v] : doc.items())
-                if (k != "objects" && k != "name" && k != "comment")
-                    throw LoadError(rel + ": unknown scene key '" + k + "'");
-            if (!doc.contains("objects")) throw LoadError(rel + ": expected \"objects\": [...]");
-            list = doc["objects"];
+            list = SceneObjectList(doc, rel);
         }
         BuildResult r = BuildObjects(list, rel, nullptr, nullptr);
         ObjectBuilder::FreeUnadopted(r.roots);
@@ -1244,25 +1220,23 @@ bool Engine::ValidateFile(const std::string& rel, bool isTemplate, std::string& 
     return true;
 }
 
-GameObject* Engine::Instantiate(const TemplateRef& tmpl, Transform* parent) {
+static GameObject* BuildFromTemplate(Engine& engine, const TemplateRef& tmpl) {
     auto t = tmpl.get();
     if (!t) {
         Log::Error("Instantiate: no template '" + tmpl.path + "'");
         return nullptr;
     }
-    GameObject* root = BuildTemplateRoot(*t, nullptr);
-    if (!root) return nullptr;
-    AdoptBuilt(root, parent);
+    return engine.BuildTemplateRoot(*t, nullptr);
+}
+
+GameObject* Engine::Instantiate(const TemplateRef& tmpl, Transform* parent) {
+    GameObject* root = BuildFromTemplate(*this, tmpl);
+    if (root) AdoptBuilt(root, parent);
     return root;
 }
 
 GameObject* Engine::Instantiate(const TemplateRef& tmpl, Vec3 p, Quat r, Transform* parent) {
-    auto t = tmpl.get();
-    if (!t) {
-        Log::Error("Instantiate: no template '" + tmpl.path + "'");
-        return nullptr;
-    }
-    GameObject* root = BuildTemplateRoot(*t, nullptr);
+    GameObject* root = BuildFromTemplate(*this, tmpl);
     if (!root) return nullptr;
     root->transform().localPos_ = p;
     root->transform().localRot_ = r;

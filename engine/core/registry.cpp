@@ -330,16 +330,9 @@ State& S() {
         if (st.root.empty()) st.root = "assets";
         // Templates are core assets.
         st.loaders[typeid(Template)] = [](const std::string& rel, std::string& err) -> std::shared_ptr<void> {
-            std::string text;
-            if (!ReadText(rel, text, err)) return nullptr;
             auto t = std::make_shared<Template>();
             t->path = rel;
-            try {
-                t->root = Json::parse(text);
-            } catch (const std::exception& e) {
-                err = rel + ": not valid JSON: " + e.what();
-                return nullptr;
-            }
+            if (!ReadJson(rel, t->root, err)) return nullptr;
             return t;
         };
         return st;
@@ -382,6 +375,18 @@ bool ReadText(const std::string& rel, std::string& out, std::string& error) {
     std::ostringstream ss;
     ss << in.rdbuf();
     out = ss.str();
+    return true;
+}
+
+bool ReadJson(const std::string& rel, Json& out, std::string& error) {
+    std::string text;
+    if (!ReadText(rel, text, error)) return false;
+    try {
+        out = Json::parse(text);
+    } catch (const std::exception& e) {
+        error = rel + ": not valid JSON: " + e.what();
+        return false;
+    }
     return true;
 }
 

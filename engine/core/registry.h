@@ -83,6 +83,8 @@ std::string Resolve(const std::string& relPath);
 bool Exists(const std::string& relPath);
 // Reads a whole asset file; false with a message in `error` when it cannot.
 bool ReadText(const std::string& relPath, std::string& out, std::string& error);
+// Reads and parses a JSON asset; the error names the file and what is wrong.
+bool ReadJson(const std::string& relPath, Json& out, std::string& error);
 
 using Loader = std::function<std::shared_ptr<void>(const std::string& relPath, std::string& error)>;
 void RegisterLoader(std::type_index type, Loader loader);
