@@ -265,9 +265,14 @@ class Builder {
             int bone = c_.FindBone(t.path);
             if (bone < 0) {
                 c_.bones.push_back(t.path);
+                c_.boneChannels.push_back(0);
                 bone = int(c_.bones.size()) - 1;
             }
             b.trackBone.push_back(bone);
+            uint8_t& ch = c_.boneChannels[size_t(bone)];
+            if (!t.position.empty()) ch |= AnimatorController::kChannelPosition;
+            if (!t.rotation.empty()) ch |= AnimatorController::kChannelRotation;
+            if (!t.scale.empty()) ch |= AnimatorController::kChannelScale;
         }
         b.clip = std::move(clip);
         c_.clips.push_back(std::move(b));

@@ -36,6 +36,7 @@
 
 #include "engine/animation/clip.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,6 +123,9 @@ class AnimatorController {
     std::vector<BoundClip> clips;
     // Every bone path animated by any clip: the pose layout of the instances.
     std::vector<std::string> bones;
+    // Per bone, the channels some clip keys (kChannelPosition | kChannelRotation | kChannelScale).
+    std::vector<uint8_t> boneChannels;
+    static constexpr uint8_t kChannelPosition = 1, kChannelRotation = 2, kChannelScale = 4;
 
     int FindParameter(std::string_view name) const;
     int FindLayer(std::string_view name) const;
