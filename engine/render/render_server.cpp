@@ -412,7 +412,8 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const DrawItem& x = items[a].draw;
         const DrawItem& y = items[b].draw;
-        return std::tie(x.mesh, x.part) < std::tie(y.mesh, y.part);
+        bool dx = x.material->DoubleSided(), dy = y.material->DoubleSided();
+        return std::tie(x.mesh, x.part, dx) < std::tie(y.mesh, y.part, dy);
     });
     stats.shadowCasters += static_cast<int>(order.size());
     instanceData.clear();
@@ -429,7 +430,10 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
         glUniformMatrix4fv(static_cast<GLint>(shadowViewProj), 1, GL_FALSE, glm::value_ptr(lightVP));
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
-        glDisable(GL_CULL_FACE); // both faces: thin and open meshes still cast
+        // Back faces are culled here as in the main pass (it halves the triangle
+        // setup work); double-sided materials cast from both sides.
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         size_t start = 0;
@@ -437,8 +441,11 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
             const DrawItem& first = items[order[start]].draw;
             size_t end = start + 1;
             while (end < order.size() && items[order[end]].draw.mesh == first.mesh &&
-                   items[order[end]].draw.part == first.part)
+                   items[order[end]].draw.part == first.part &&
+                   items[order[end]].draw.material->DoubleSided() == first.material->DoubleSided())
                 ++end;
+            if (first.material->DoubleSided()) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
             BindInstanceAttribs(first.mesh->Vao(), start);
             DrawMesh(*first.mesh, first.part, static_cast<GLsizei>(end - start));
             start = end;

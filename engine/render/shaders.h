@@ -24,8 +24,11 @@ out vec4 v_ShadowPos;
 void main() {
     mat4 model = mat4(a_M0, a_M1, a_M2, a_M3);
     vec4 wp = model * vec4(a_Position, 1.0);
-    mat3 nm = transpose(inverse(mat3(model)));
-    v_Normal = nm * a_Normal;
+    // Inverse transpose of a rotation-and-scale matrix without inverse():
+    // M (n / |column|^2) per axis.
+    mat3 m3 = mat3(model);
+    vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
+    v_Normal = m3 * (a_Normal / max(s2, vec3(1e-12)));
     v_UV = a_UV * u_MainST.xy + u_MainST.zw;
     v_Color = a_Color;
     v_WorldPos = wp.xyz;
