@@ -29,8 +29,10 @@ AudioServer::AudioServer() = default;
 AudioServer::~AudioServer() { Shutdown(); }
 
 AudioServer& AudioServer::Main() {
-    static AudioServer server;
-    return server;
+    // Never destroyed: components may release their sources during static
+    // destruction; Shutdown closes the device.
+    static AudioServer* server = new AudioServer();
+    return *server;
 }
 
 // ---------------------------------------------------------------------------

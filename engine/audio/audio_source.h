@@ -1,0 +1,101 @@
+// Scene components of the audio server.
+//
+// AudioSource plays a clip at its object's position. Scene fields: "clip" (a
+// WAV file under assets/, e.g. "sounds/hit.wav"), "volume" (0..1), "pitch"
+// (0..3, 1 = normal speed), "loop", "playOnAwake" (play whenever the component
+// becomes enabled and active), "spatialBlend" (0 = flat, 1 = positioned).
+// Disabling the component or its object stops it. Its position follows the
+// object every frame (AudioSystem).
+//
+// AudioListener marks the object whose pose the player hears from (usually the
+// camera). With several, the first enabled one counts; with none, the listener
+// stays where it was last.
+#pragma once
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_server.h"
+#include "engine/core/engine.h"
+#include "engine/core/registry.h"
+
+namespace ic {
+
+template <> struct AssetTraits<AudioClip> {
+    static constexpr const char* kind = "audio clip";
+};
+using AudioClipRef = AssetRef<AudioClip>;
+
+class AudioSource final : public Behaviour {
+  public:
+    AudioSource();
+    ~AudioSource() override;
+
+    AudioClipRef clip() const { return clip_; }
+    // A different clip stops the source.
+    void setClip(AudioClipRef clip);
+    float volume() const { return volume_; }
+    void setVolume(float v); // clamped to 0..1
+    float pitch() const { return pitch_; }
+    void setPitch(float p); // clamped to 0..3
+    bool loop() const { return loop_; }
+    void setLoop(bool l);
+    bool playOnAwake() const { return playOnAwake_; }
+    void setPlayOnAwake(bool p) { playOnAwake_ = p; }
+    float spatialBlend() const { return spatialBlend_; }
+    void setSpatialBlend(float b); // clamped to 0..1
+
+    // Plays the clip from its start (restarting it when playing).
+    void Play();
+    void Stop();
+    void Pause();
+    void UnPause();
+    bool isPlaying() const;
+    float time() const; // seconds into the clip
+    // Plays a clip over the current one at volume() * volumeScale.
+    void PlayOneShot(const AudioClipRef& clip, float volumeScale = 1.0f);
+    // A positioned one-shot at full spatial blend that needs no source.
+    static void PlayClipAtPoint(const AudioClipRef& clip, Vec3 position, float volume = 1.0f);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Moves the sound to the object's position (AudioSystem calls it every frame).
+    void SyncPosition();
+    AudioSourceHandle handle() const { return handle_; }
+    static const std::vector<AudioSource*>& All() { return all_; }
+
+  private:
+    AudioSourceHandle Handle();
+
+    AudioClipRef clip_;
+    float volume_ = 1;
+    float pitch_ = 1;
+    bool loop_ = false;
+    bool playOnAwake_ = true;
+    float spatialBlend_ = 0;
+    AudioSourceHandle handle_;
+    uint32_t syncedVersion_ = ~0u;
+    size_t slot_ = 0;
+    static std::vector<AudioSource*> all_;
+};
+
+class AudioListener final : public Behaviour {
+  public:
+    AudioListener();
+    ~AudioListener() override;
+    // The listener heard from now: the first enabled and active one, or nullptr.
+    static AudioListener* Current();
+    // Global pause and volume of everything heard.
+    static void SetPause(bool paused);
+    static bool IsPaused();
+    static void SetVolume(float volume);
+    static float Volume();
+
+  private:
+    static std::vector<AudioListener*> all_;
+};
+
+// Registers AudioSource and AudioListener with the component registry and the
+// WAV loader for AudioClipRef fields.
+void RegisterAudioTypes();
+
+} // namespace ic

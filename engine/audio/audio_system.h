@@ -1,0 +1,25 @@
+// The engine subsystem of sound: opens the output, follows AudioListener and
+// AudioSource objects every frame and advances playback by real time (sounds
+// are not slowed by the game's time scale; use AudioListener::SetPause).
+#pragma once
+
+#include "engine/audio/audio_server.h"
+#include "engine/core/engine.h"
+
+namespace ic {
+
+class AudioSystem final : public Subsystem {
+  public:
+    // Opens the device (or the silent output) of AudioServer::Main().
+    explicit AudioSystem(Engine& engine, const AudioServerDesc& desc = {});
+    const char* name() const override { return "audio"; }
+    void AfterLateUpdate() override;
+    void Shutdown() override;
+    // "audio": output, paused, master_volume and the sounds playing now.
+    void Dump(Json& out) override;
+
+  private:
+    Engine& engine_;
+};
+
+} // namespace ic
