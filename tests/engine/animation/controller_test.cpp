@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
 namespace ic {
 namespace {
 
@@ -49,6 +55,92 @@ TEST(AnimatorControllerLoad, SharesClipsAndCollectsBones) {
     ASSERT_TRUE(ctrl);
     EXPECT_EQ(ctrl->clips.size(), 2u);
     EXPECT_EQ(ctrl->bones, (std::vector<std::string>{"Hips", "Hips/Torso"}));
+}
+
+} // namespace
+} // namespace ic
+
+namespace ic {
+namespace {
+
+std::string AssetsDir() {
+    const char* env = std::getenv("IC_ASSETS_DIR");
+    return env ? env : IC_SOURCE_DIR "/assets";
+}
+
+std::shared_ptr<AnimatorController> LoadSample(const std::string& rel) {
+    const std::string root = AssetsDir() + "/";
+    ClipResolver files = [&](const std::string& path, std::string& e) -> std::shared_ptr<const AnimationClip> {
+        return LoadClipFile(root + path, e);
+    };
+    std::ifstream in(root + rel);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string err;
+    auto c = ParseControllerText(ss.str(), rel, files, err);
+    EXPECT_TRUE(c) << err;
+    return c;
+}
+
+TEST(SampleControllers, RobotControllerHoldsTheNamesTheRobotCodeUses) {
+    auto c = LoadSample("animation/robot.controller.json");
+    ASSERT_TRUE(c);
+    const std::vector<std::pair<const char*, ParameterType>> params = {
+        {"Forward", ParameterType::Float}, {"Turn", ParameterType::Float}, {"Jump", ParameterType::Float},
+        {"JumpLeg", ParameterType::Float}, {"Crouch", ParameterType::Bool}, {"OnGround", ParameterType::Bool},
+        {"Attack", ParameterType::Int}, {"die", ParameterType::Trigger}, {"Catch", ParameterType::Trigger}};
+    for (const auto& [name, type] : params) {
+        const int p = c->FindParameter(name);
+        ASSERT_GE(p, 0) << name;
+        EXPECT_EQ(c->parameters[size_t(p)].type, type) << name;
+    }
+    for (const char* s : {"Grounded", "Melee 1", "Melee 2", "Melee 3", "Hammer Throw", "Hammer Throw 0", "Hammer Throw 1"})
+        EXPECT_GE(c->FindState(0, s), 0) << s;
+    // "hit" is played on whichever layer holds it.
+    AnimatorInstance a(c);
+    EXPECT_TRUE(a.Play("hit", -1, 0));
+
+    // Walking forward moves the robot forward by root motion.
+    AnimatorOutput out;
+    a.SetFloat("Forward", 0.5f);
+    float z = 0;
+    for (int i = 0; i < 60; ++i) a.Update(1.0f / 60, out), z += out.rootMotion.position.z;
+    EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Grounded"));
+    EXPECT_NEAR(z, 1.6f, 0.05f);
+    // Attack 4 reaches the throw, whose time passes 0.67.
+    a.SetInteger("Attack", 4);
+    for (int i = 0; i < 50; ++i) a.Update(1.0f / 60, out);
+    EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Hammer Throw"));
+    EXPECT_GT(a.GetCurrentStateInfo(0).normalizedTime, 0.67f);
+}
+
+TEST(SampleControllers, TransformationModelEndsEachClipWithItsFinalEvent) {
+    auto c = LoadSample("animation/transformation.controller.json");
+    ASSERT_TRUE(c);
+    for (auto [state, start, last] : {std::tuple{"IntoBike", 0.3f, "biketransformation"},
+                                      std::tuple{"IntoRobot", -0.3f, "RobotTransforfation"}}) {
+        AnimatorInstance a(c);
+        AnimatorOutput out;
+        ASSERT_TRUE(a.Play(state, -1, start));
+        std::vector<std::string> fired;
+        for (int i = 0; i < 60 * 6; ++i) {
+            a.Update(1.0f / 60, out);
+            for (const auto& e : out.events) fired.push_back(e.event->function);
+        }
+        ASSERT_FALSE(fired.empty()) << state;
+        EXPECT_EQ(fired.back(), last);
+        EXPECT_EQ(std::count(fired.begin(), fired.end(), std::string(last)), 1);
+    }
+}
+
+TEST(SampleControllers, EveryControllerLoads) {
+    for (const char* f : {"animation/enemy.controller.json", "animation/enemy_patrol.controller.json",
+                          "animation/plane.controller.json", "animation/cannon.controller.json"})
+        EXPECT_TRUE(LoadSample(f)) << f;
+    auto enemy = LoadSample("animation/enemy.controller.json");
+    ASSERT_TRUE(enemy);
+    EXPECT_GE(enemy->FindState(0, "Walk"), 0);
+    for (const char* p : {"isIdle", "isWalking", "isAttacking", "isDie"}) EXPECT_GE(enemy->FindParameter(p), 0) << p;
 }
 
 } // namespace
