@@ -219,13 +219,11 @@ ColliderId PhysicsWorld::CreateCharacter(const CharacterDesc& desc) {
     cd.shape.height = desc.height;
     cd.shape.direction = 1;
     cd.position = desc.position;
-    cd.kinematic = true;
+    cd.character = true;
     cd.layer = desc.layer;
     cd.report = desc.report;
     cd.userData = desc.userData;
-    const ColliderId id = CreateCollider(cd);
-    if (ColliderRec* c = impl_->Get(id)) c->character = true;
-    return id;
+    return CreateCollider(cd);
 }
 
 void PhysicsWorld::SetCharacterCapsule(ColliderId id, Vec3 center, float radius, float height) {

@@ -139,7 +139,7 @@ void PhysicsWorld::Impl::BuildShape(ColliderRec& c) {
     const ShapeDesc& d = c.desc;
     const Vec3 s = glm::abs(d.scale);
     c.triangles.reset();
-    Vec3 offset = d.center * d.scale;
+    Vec3 offset = d.center;
     Quat rot = d.rotation;
     std::unique_ptr<btCollisionShape> shape;
     switch (d.type) {
@@ -939,11 +939,12 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.alive = true;
     c.index = index;
     c.desc = desc.shape;
-    c.owner = ToBt(desc.position, desc.rotation);
+    c.owner = ToBt(desc.position, desc.character ? Quat(1, 0, 0, 0) : desc.rotation);
     c.layer = std::clamp(desc.layer, 0, kLayerCount - 1);
     c.trigger = desc.isTrigger;
     c.enabled = desc.enabled;
-    c.kinematic = desc.kinematic;
+    c.kinematic = desc.kinematic || desc.character;
+    c.character = desc.character && desc.shape.type == ShapeType::Capsule && !desc.body.IsValid();
     c.report = desc.report;
     c.userData = desc.userData;
     w.BuildShape(c);

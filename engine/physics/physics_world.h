@@ -118,14 +118,14 @@ struct HeightfieldData {
 
 struct ShapeDesc {
     ShapeType type = ShapeType::Box;
-    Vec3 center{0.0f};            // offset in the owner's local space, metres
+    Vec3 center{0.0f};            // offset in the owner's space, metres (scale already applied)
     Quat rotation{1, 0, 0, 0};    // rotation in the owner's local space (boxes, meshes)
     Vec3 size{1.0f};              // box: full extents, metres
     float radius = 0.5f;          // sphere, capsule, metres
     float height = 2.0f;          // capsule: total height including the caps, metres
     int direction = 1;            // capsule axis: 0 = X, 1 = Y, 2 = Z
     bool convex = false;          // mesh: use the convex hull (needed on dynamic bodies)
-    Vec3 scale{1.0f};             // the owner's scale, applied to sizes and offsets
+    Vec3 scale{1.0f};             // the owner's scale, applied to sizes and mesh vertices
     std::shared_ptr<const CollisionMesh> mesh;               // ShapeType::Mesh
     std::shared_ptr<const HeightfieldData> heightfield; // ShapeType::Heightfield, origin at the (0, 0) corner
 };
@@ -146,6 +146,7 @@ struct ColliderDesc {
     bool isTrigger = false;
     bool enabled = true;
     bool kinematic = false;       // no body, but moved by the game (SetColliderPose)
+    bool character = false;       // an upright capsule moved by MoveCharacter (implies kinematic)
     uint8_t report = kReportNone; // ContactReport bits
     void* userData = nullptr;     // handed back by queries and events
 };

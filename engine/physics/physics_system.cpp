@@ -1,0 +1,503 @@
+// The physics subsystem: keeps the server in step with the scene's components,
+// steps it, writes moved bodies back and calls the behaviours' contact hooks.
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+
+#include <algorithm>
+
+namespace ic {
+
+namespace {
+
+PhysicsSystem* gCurrent = nullptr;
+
+PhysicsSettings SettingsFromAssets() {
+    PhysicsSettings s;
+    for (int i = 0; i < kLayerCount; ++i) {
+        std::string name = Layers::LayerToName(i);
+        if (!name.empty()) s.layerNames[size_t(i)] = name;
+    }
+    if (Assets::Exists("physics.json")) {
+        std::string error;
+        PhysicsSettings loaded = s;
+        if (LoadPhysicsSettings(Assets::Resolve("physics.json"), loaded, error)) s = loaded;
+        else Log::Error("physics settings: " + error + " (using the defaults)");
+    }
+    return s;
+}
+
+bool HasBehaviour(const GameObject& obj) {
+    for (const auto& c : obj.components())
+        if (dynamic_cast<const Behaviour*>(c.get())) return true;
+    return false;
+}
+
+// Removes `item` from `list` in O(1); `slot` is the item's index there, -1 after.
+template <class T> void SwapRemove(std::vector<T*>& list, T& item, int& slot, int& (*slotOf)(T&)) {
+    if (slot < 0 || size_t(slot) >= list.size() || list[size_t(slot)] != &item) return;
+    const int at = slot;
+    list[size_t(at)] = list.back();
+    slotOf(*list[size_t(at)]) = at;
+    list.pop_back();
+    slot = -1;
+}
+
+enum class Hook { Enter, Stay, Exit };
+
+// Contact hooks go to every behaviour of the object, enabled or not.
+void CallCollision(GameObject& obj, Hook hook, const Collision& c) {
+    if (!obj.activeInHierarchy()) return;
+    const auto& comps = obj.components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        if (!b) continue;
+        if (hook == Hook::Enter) b->OnCollisionEnter(c);
+        else if (hook == Hook::Stay) b->OnCollisionStay(c);
+        else b->OnCollisionExit(c);
+    }
+}
+
+void CallTrigger(GameObject& obj, Hook hook, Collider& other) {
+    if (!obj.activeInHierarchy()) return;
+    const auto& comps = obj.components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        if (!b) continue;
+        if (hook == Hook::Enter) b->OnTriggerEnter(other);
+        else if (hook == Hook::Stay) b->OnTriggerStay(other);
+        else b->OnTriggerExit(other);
+    }
+}
+
+} // namespace
+
+PhysicsSystem::PhysicsSystem() : PhysicsSystem(SettingsFromAssets()) {}
+
+PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings), previous_(gCurrent) {
+    gCurrent = this;
+}
+
+PhysicsSystem::~PhysicsSystem() {
+    // Components outlive the subsystem in some shutdown orders: leave them inert.
+    for (auto* list : {&bodies_, &pendingBodies_})
+        for (Rigidbody* rb : *list) {
+            rb->handle_ = {};
+            rb->slot_ = -1;
+            rb->pending_ = false;
+        }
+    for (auto* list : {&colliders_, &pendingColliders_})
+        for (Collider* c : *list) {
+            c->handle_ = {};
+            c->slot_ = -1;
+            c->pending_ = false;
+        }
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+PhysicsSystem* PhysicsSystem::Current() { return gCurrent; }
+
+void PhysicsSystem::Register(Rigidbody& rb) {
+    if (rb.pending_ || rb.slot_ >= 0) return;
+    rb.pending_ = true;
+    pendingBodies_.push_back(&rb);
+    ++bodySetVersion_;
+}
+
+void PhysicsSystem::Unregister(Rigidbody& rb) {
+    if (rb.pending_) std::erase(pendingBodies_, &rb);
+    rb.pending_ = false;
+    SwapRemove<Rigidbody>(bodies_, rb, rb.slot_, [](Rigidbody& r) -> int& { return r.slot_; });
+    if (rb.handle_.IsValid()) world_.DestroyBody(rb.handle_);
+    rb.handle_ = {};
+    ++bodySetVersion_;
+}
+
+void PhysicsSystem::Register(Collider& c) {
+    if (c.pending_ || c.slot_ >= 0) return;
+    c.pending_ = true;
+    pendingColliders_.push_back(&c);
+}
+
+void PhysicsSystem::Unregister(Collider& c) {
+    if (c.pending_) std::erase(pendingColliders_, &c);
+    c.pending_ = false;
+    SwapRemove<Collider>(colliders_, c, c.slot_, [](Collider& x) -> int& { return x.slot_; });
+    if (c.handle_.IsValid()) world_.DestroyCollider(c.handle_);
+    c.handle_ = {};
+}
+
+void PhysicsSystem::MarkShapeDirty(Collider& c) { c.shapeDirty_ = true; }
+
+ShapeDesc PhysicsSystem::WorldShape(Collider& c) const {
+    ShapeDesc d = c.Shape();
+    const Transform& t = c.transform();
+    d.scale = t.lossyScale();
+    Vec3 centre = d.center * d.scale;
+    const Rigidbody* rb = c.body_.get();
+    if (rb && &rb->gameObject() != &c.gameObject()) {
+        // A collider on a child of the body: its pose relative to the body.
+        const Transform& bt = rb->transform();
+        const Quat inv = glm::inverse(bt.rotation());
+        const Quat rel = inv * t.rotation();
+        centre = inv * (t.position() - bt.position()) + rel * centre;
+        d.rotation = rel * d.rotation;
+    }
+    d.center = centre;
+    return d;
+}
+
+void PhysicsSystem::SyncBody(Rigidbody& rb) {
+    const GameObject& go = rb.gameObject();
+    if (!go.activeInHierarchy()) {
+        if (rb.handle_.IsValid()) {
+            world_.DestroyBody(rb.handle_);
+            rb.handle_ = {};
+            ++bodySetVersion_;
+        }
+        return;
+    }
+    const Transform& t = go.transform();
+    if (!rb.handle_.IsValid()) {
+        BodyDesc d;
+        d.position = t.position();
+        d.rotation = t.rotation();
+        d.mass = rb.mass_;
+        d.drag = rb.drag_;
+        d.angularDrag = rb.angularDrag_;
+        d.useGravity = rb.useGravity_;
+        d.isKinematic = rb.isKinematic_;
+        d.constraints = rb.constraints_;
+        d.layer = go.layer;
+        d.userData = &rb;
+        rb.handle_ = world_.CreateBody(d);
+        rb.poseVersion_ = t.version();
+        ++bodySetVersion_;
+        return;
+    }
+    if (t.version() != rb.poseVersion_) {
+        if (rb.isKinematic_) world_.MoveKinematic(rb.handle_, t.position(), t.rotation());
+        else world_.SetBodyPose(rb.handle_, t.position(), t.rotation());
+        rb.poseVersion_ = t.version();
+        world_.SetBodyLayer(rb.handle_, go.layer);
+    }
+}
+
+void PhysicsSystem::SyncCollider(Collider& c) {
+    GameObject& go = c.gameObject();
+    const bool want = go.activeInHierarchy() && c.enabled_;
+    bool reattach = false;
+    if (c.attachVersion_ != bodySetVersion_) {
+        Rigidbody* rb = c.character_ ? nullptr : go.GetComponentInParent<Rigidbody>();
+        if (rb && !rb->handle_.IsValid()) rb = nullptr; // inactive or not yet made
+        reattach = !(c.body_ == rb);
+        c.body_ = rb;
+        c.attachVersion_ = bodySetVersion_;
+    }
+    if (!c.handle_.IsValid() && !want) return; // made once it is first wanted
+    Rigidbody* rb = c.body_.get();
+    const BodyId body = rb ? rb->handle_ : BodyId{};
+    GameObject* bodyObject = rb ? &rb->gameObject() : nullptr;
+    const size_t comps = go.components().size() + (bodyObject && bodyObject != &go ? bodyObject->components().size() << 16 : 0);
+    const bool reportChanged = comps != c.componentCount_;
+    uint8_t report = 0;
+    if (reportChanged || !c.handle_.IsValid()) {
+        c.componentCount_ = comps;
+        if (HasBehaviour(go) || (bodyObject && bodyObject != &go && HasBehaviour(*bodyObject)))
+            report = kReportEnterExit | kReportStay;
+    }
+    const Transform& t = go.transform();
+    if (!c.handle_.IsValid()) {
+        ColliderDesc d;
+        d.shape = WorldShape(c);
+        d.body = body;
+        d.position = t.position();
+        d.rotation = c.character_ ? Quat(1, 0, 0, 0) : t.rotation();
+        d.layer = go.layer;
+        d.isTrigger = c.isTrigger_;
+        d.character = c.character_;
+        d.report = report;
+        d.userData = &c;
+        c.handle_ = world_.CreateCollider(d);
+        c.poseVersion_ = t.version();
+        c.shapeDirty_ = false;
+        c.inWorld_ = true;
+        return;
+    }
+    if (c.inWorld_ != want) {
+        world_.SetColliderEnabled(c.handle_, want);
+        c.inWorld_ = want;
+    }
+    if (reattach) world_.AttachCollider(c.handle_, body);
+    if (reportChanged) world_.SetColliderReport(c.handle_, report);
+    if (t.version() != c.poseVersion_ || c.shapeDirty_ || reattach) {
+        const bool sameObjectAsBody = bodyObject == &go;
+        if (!body.IsValid()) {
+            world_.SetColliderPose(c.handle_, t.position(), t.rotation());
+            world_.SetColliderLayer(c.handle_, go.layer);
+        }
+        // Colliders on the body's own object only change shape when asked to.
+        if (c.shapeDirty_ || reattach || !sameObjectAsBody) world_.SetColliderShape(c.handle_, WorldShape(c));
+        world_.SetColliderTrigger(c.handle_, c.isTrigger_);
+        c.poseVersion_ = t.version();
+        c.shapeDirty_ = false;
+    }
+}
+
+void PhysicsSystem::Sync() {
+    if (!pendingBodies_.empty()) {
+        for (Rigidbody* rb : pendingBodies_) {
+            rb->pending_ = false;
+            rb->slot_ = int(bodies_.size());
+            bodies_.push_back(rb);
+        }
+        pendingBodies_.clear();
+    }
+    if (!pendingColliders_.empty()) {
+        for (Collider* c : pendingColliders_) {
+            c->pending_ = false;
+            c->slot_ = int(colliders_.size());
+            colliders_.push_back(c);
+        }
+        pendingColliders_.clear();
+    }
+    for (Rigidbody* rb : bodies_) SyncBody(*rb);
+    for (Collider* c : colliders_) SyncCollider(*c);
+}
+
+void PhysicsSystem::FixedStep(float dt) {
+    Sync();
+    world_.Step(dt);
+    world_.ForEachAwakeBody([this](BodyId id) {
+        auto* rb = static_cast<Rigidbody*>(world_.BodyUserData(id));
+        if (!rb) return;
+        Transform& t = rb->transform();
+        t.SetPositionAndRotation(world_.BodyPosition(id), world_.BodyRotation(id));
+        rb->poseVersion_ = t.version();
+    });
+    Dispatch();
+}
+
+void PhysicsSystem::Dispatch() {
+    const std::vector<ContactEvent>& events = world_.Events();
+    for (size_t i = 0; i < events.size(); ++i) {
+        const ContactEvent e = events[i]; // hooks may change the world, never the event list
+        const Hook hook = e.type == ContactEventType::Enter  ? Hook::Enter
+                          : e.type == ContactEventType::Stay ? Hook::Stay
+                                                             : Hook::Exit;
+        for (int side = 0; side < 2; ++side) {
+            const ColliderId selfId = side == 0 ? e.a : e.b;
+            const ColliderId otherId = side == 0 ? e.b : e.a;
+            if (!world_.IsAlive(selfId) || !world_.IsAlive(otherId)) break; // a hook removed one
+            auto* self = static_cast<Collider*>(world_.ColliderUserData(selfId));
+            auto* other = static_cast<Collider*>(world_.ColliderUserData(otherId));
+            if (!self || !other) break;
+            GameObject* receivers[2] = {&self->gameObject(), nullptr};
+            if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != receivers[0])
+                receivers[1] = &rb->gameObject();
+            if (e.trigger) {
+                for (GameObject* r : receivers)
+                    if (r && world_.IsAlive(otherId)) CallTrigger(*r, hook, *other);
+                continue;
+            }
+            Collision c;
+            c.collider = other;
+            c.gameObject = &other->gameObject();
+            c.transform = &other->transform();
+            c.rigidbody = other->attachedRigidbody();
+            const float sign = side == 0 ? 1.0f : -1.0f; // event normals point from b to a
+            c.relativeVelocity = -sign * e.relativeVelocity;
+            contactScratch_.clear();
+            for (uint32_t k = 0; k < e.pointCount; ++k) {
+                const ContactPointData& p = world_.ContactPoints()[e.firstPoint + k];
+                contactScratch_.push_back({p.point, p.normal * sign, p.separation, self, other});
+            }
+            c.contacts = std::span<const ContactPoint>(contactScratch_.data(), contactScratch_.size());
+            for (GameObject* r : receivers)
+                if (r && world_.IsAlive(otherId)) CallCollision(*r, hook, c);
+        }
+    }
+}
+
+void PhysicsSystem::Dump(Json& out) {
+    Json& p = out["physics"];
+    p["bodies"] = world_.BodyCount();
+    p["colliders"] = world_.ColliderCount();
+    const Vec3 g = world_.Gravity();
+    p["gravity"] = Json::array({g.x, g.y, g.z});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+Transform* RaycastHit::transform() const {
+    if (rigidbody) return &rigidbody->transform();
+    return collider ? &collider->transform() : nullptr;
+}
+
+namespace {
+
+PhysicsSystem* Ready() {
+    PhysicsSystem* s = PhysicsSystem::Current();
+    if (s) s->Sync();
+    return s;
+}
+
+RaycastHit ToHit(const PhysicsHit& h) {
+    RaycastHit r;
+    r.point = h.point;
+    r.normal = h.normal;
+    r.distance = h.distance;
+    r.collider = static_cast<Collider*>(h.userData);
+    r.rigidbody = r.collider ? r.collider->attachedRigidbody() : nullptr;
+    return r;
+}
+
+} // namespace
+
+namespace Physics {
+
+bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
+    PhysicsSystem* s = Ready();
+    return s && s->world().Raycast(origin, direction, maxDistance, nullptr, layerMask, triggers);
+}
+
+bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+             QueryTriggerInteraction triggers) {
+    PhysicsSystem* s = Ready();
+    PhysicsHit h;
+    if (!s || !s->world().Raycast(origin, direction, maxDistance, &h, layerMask, triggers)) return false;
+    hit = ToHit(h);
+    return true;
+}
+
+std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                                   QueryTriggerInteraction triggers) {
+    std::vector<RaycastHit> out;
+    PhysicsSystem* s = Ready();
+    if (!s) return out;
+    std::vector<PhysicsHit> hits;
+    s->world().RaycastAll(origin, direction, maxDistance, hits, layerMask, triggers);
+    out.reserve(hits.size());
+    for (const PhysicsHit& h : hits) out.push_back(ToHit(h));
+    return out;
+}
+
+bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                QueryTriggerInteraction triggers) {
+    PhysicsSystem* s = Ready();
+    PhysicsHit h;
+    if (!s || !s->world().SphereCast(origin, radius, direction, maxDistance, &h, layerMask, triggers)) return false;
+    hit = ToHit(h);
+    return true;
+}
+
+std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggerInteraction triggers) {
+    std::vector<Collider*> out;
+    PhysicsSystem* s = Ready();
+    if (!s) return out;
+    std::vector<ColliderId> ids;
+    s->world().OverlapSphere(center, radius, ids, layerMask, triggers);
+    for (ColliderId id : ids)
+        if (auto* c = static_cast<Collider*>(s->world().ColliderUserData(id))) out.push_back(c);
+    return out;
+}
+
+void IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+    PhysicsSystem* s = PhysicsSystem::Current();
+    if (!s) return;
+    if (!a.handle().IsValid() || !b.handle().IsValid()) s->Sync();
+    s->world().IgnoreCollision(a.handle(), b.handle(), ignore);
+}
+
+bool GetIgnoreCollision(Collider& a, Collider& b) {
+    PhysicsSystem* s = PhysicsSystem::Current();
+    return s && s->world().IsCollisionIgnored(a.handle(), b.handle());
+}
+
+void IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().SetLayerCollision(a, b, !ignore);
+}
+
+bool GetIgnoreLayerCollision(int a, int b) {
+    PhysicsSystem* s = PhysicsSystem::Current();
+    return s && !s->world().LayersCollide(a, b);
+}
+
+Vec3 gravity() {
+    PhysicsSystem* s = PhysicsSystem::Current();
+    return s ? s->world().Gravity() : Vec3(0, -9.81f, 0);
+}
+
+void setGravity(Vec3 g) {
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().SetGravity(g);
+}
+
+bool queriesHitTriggers() {
+    PhysicsSystem* s = PhysicsSystem::Current();
+    return !s || s->world().Settings().queriesHitTriggers;
+}
+
+void setQueriesHitTriggers(bool hit) {
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().SetQueriesHitTriggers(hit);
+}
+
+} // namespace Physics
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+namespace {
+template <class T> void ColliderFields(TypeBuilder<T>& b) {
+    b.Property("isTrigger", &Collider::isTrigger, &Collider::setIsTrigger)
+        .Property("enabled", &Collider::enabled, &Collider::setEnabled);
+}
+} // namespace
+
+void RegisterPhysicsTypes() {
+    Registry& r = Registry::Get();
+    r.Component<Rigidbody>("Rigidbody")
+        .Property("mass", &Rigidbody::mass, &Rigidbody::setMass)
+        .Property("drag", &Rigidbody::drag, &Rigidbody::setDrag)
+        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::setAngularDrag)
+        .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::setUseGravity)
+        .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setIsKinematic)
+        .Property("constraints", &Rigidbody::constraints, &Rigidbody::setConstraints);
+
+    auto box = r.Component<BoxCollider>("BoxCollider");
+    ColliderFields(box);
+    box.Property("center", &BoxCollider::center, &BoxCollider::setCenter)
+        .Property("size", &BoxCollider::size, &BoxCollider::setSize);
+
+    auto sphere = r.Component<SphereCollider>("SphereCollider");
+    ColliderFields(sphere);
+    sphere.Property("center", &SphereCollider::center, &SphereCollider::setCenter)
+        .Property("radius", &SphereCollider::radius, &SphereCollider::setRadius);
+
+    auto capsule = r.Component<CapsuleCollider>("CapsuleCollider");
+    ColliderFields(capsule);
+    capsule.Property("center", &CapsuleCollider::center, &CapsuleCollider::setCenter)
+        .Property("radius", &CapsuleCollider::radius, &CapsuleCollider::setRadius)
+        .Property("height", &CapsuleCollider::height, &CapsuleCollider::setHeight)
+        .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::setDirection);
+
+    auto mesh = r.Component<MeshCollider>("MeshCollider");
+    ColliderFields(mesh);
+    mesh.Property("convex", &MeshCollider::convex, &MeshCollider::setConvex);
+    mesh.Property("mesh", &MeshCollider::mesh, &MeshCollider::setMesh);
+
+    auto terrain = r.Component<TerrainCollider>("TerrainCollider");
+    ColliderFields(terrain);
+    terrain.Property("terrainData", &TerrainCollider::terrainData, &TerrainCollider::setTerrainData);
+
+    auto cc = r.Component<CharacterController>("CharacterController");
+    ColliderFields(cc);
+    cc.Property("center", &CharacterController::center, &CharacterController::setCenter)
+        .Property("radius", &CharacterController::radius, &CharacterController::setRadius)
+        .Property("height", &CharacterController::height, &CharacterController::setHeight)
+        .Property("slopeLimit", &CharacterController::slopeLimit, &CharacterController::setSlopeLimit)
+        .Property("stepOffset", &CharacterController::stepOffset, &CharacterController::setStepOffset)
+        .Property("skinWidth", &CharacterController::skinWidth, &CharacterController::setSkinWidth)
+        .Property("minMoveDistance", &CharacterController::minMoveDistance, &CharacterController::setMinMoveDistance);
+}
+
+} // namespace ic

@@ -1,0 +1,79 @@
+// Rigidbody: puts its object (and the colliders on it and its children) under
+// physics. The physics step writes the pose of awake bodies back to the transform;
+// moving the transform of a dynamic body teleports it, of a kinematic one moves it
+// with a velocity that pushes dynamic bodies on its way.
+//
+// Scene fields: "mass" (kg), "drag", "angularDrag" (1/s), "useGravity", "isKinematic",
+// "constraints" (RigidbodyConstraints bits: 2/4/8 freeze position X/Y/Z,
+// 16/32/64 freeze rotation X/Y/Z).
+#pragma once
+
+#include "engine/core/object.h"
+#include "engine/physics/physics_world.h"
+
+namespace ic {
+
+class PhysicsSystem;
+
+class Rigidbody final : public Component {
+  public:
+    ~Rigidbody() override;
+    void OnAttach() override;
+
+    float mass() const { return mass_; }
+    void setMass(float kg); // values <= 0 are refused (logged)
+    float drag() const { return drag_; }
+    void setDrag(float d);
+    float angularDrag() const { return angularDrag_; }
+    void setAngularDrag(float d);
+    bool useGravity() const { return useGravity_; }
+    void setUseGravity(bool g);
+    bool isKinematic() const { return isKinematic_; }
+    void setIsKinematic(bool k);
+    int constraints() const { return int(constraints_); }
+    void setConstraints(int bits);
+    bool freezeRotation() const { return (constraints_ & kFreezeRotation) == kFreezeRotation; }
+    void setFreezeRotation(bool f);
+
+    Vec3 velocity() const;        // m/s
+    void setVelocity(Vec3 v);
+    Vec3 angularVelocity() const; // rad/s, world axes
+    void setAngularVelocity(Vec3 w);
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 GetPointVelocity(Vec3 worldPoint) const;
+
+    void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+    void AddRelativeForce(Vec3 force, ForceMode mode = ForceMode::Force); // body's local axes
+    void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
+    void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);       // world axes
+    void AddRelativeTorque(Vec3 torque, ForceMode mode = ForceMode::Force); // body's local axes
+    // Kinematic bodies: where to be at the end of the next step.
+    void MovePosition(Vec3 p);
+    void MoveRotation(Quat q);
+
+    bool IsSleeping() const;
+    void Sleep();
+    void WakeUp();
+
+    BodyId handle() const { return handle_; }
+
+  private:
+    friend class PhysicsSystem;
+    // The server body, created on first use once the object is in the scene.
+    BodyId Body() const;
+
+    float mass_ = 1.0f;
+    float drag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    uint32_t constraints_ = kFreezeNone;
+
+    BodyId handle_;
+    uint32_t poseVersion_ = ~0u;
+    int slot_ = -1;
+    bool pending_ = false;
+};
+
+} // namespace ic
