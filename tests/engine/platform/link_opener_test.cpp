@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         "https://", "https:///path", "https://user@example.com/", "https://good.com@evil.com/",
         "https://-bad.example.com/", "https://a..b/", "https://example.com:99999/", "https://example.com:/",
         "https://example.com:8x/", "https://example.com/%zz", "https://example.com/%4", "https://example.com/a#b#c",
-        "https://example.com/[x]", "https://[::1/", std::string("https://example.com/") + std::string(3000, 'a')));
+        "https://example.com/[x]", "https://[::1/", std::string("https://example.com/") + std::string(3000, 'a')),
+    [](const ::testing::TestParamInfo<std::string>& p) { return "Link" + std::to_string(p.index); });
 
 TEST(LinkOpener, AcceptsWellFormedHttpAndHttpsLinks) {
     UrlRecorder recorder;
