@@ -8,7 +8,12 @@ namespace ic {
 using namespace animation_detail;
 
 std::string Animation::ClipName(const AssetRef<AnimationClip>& ref) {
-    std::string n = ref.path;
+    if (auto c = ref.get(); c && !c->name.empty()) return c->name;
+    return ClipNameFromPath(ref.path);
+}
+
+std::string Animation::ClipNameFromPath(const std::string& path) {
+    std::string n = path;
     if (auto slash = n.find_last_of('/'); slash != std::string::npos) n = n.substr(slash + 1);
     for (const char* ext : {".clip.json", ".json"}) {
         const std::string e = ext;
@@ -17,7 +22,6 @@ std::string Animation::ClipName(const AssetRef<AnimationClip>& ref) {
             break;
         }
     }
-    if (auto c = ref.get(); c && !c->name.empty()) return c->name;
     return n;
 }
 

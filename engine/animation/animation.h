@@ -41,6 +41,8 @@ class Animation : public Behaviour {
     int GetClipCount();
     // The name a clip asset plays under.
     static std::string ClipName(const AssetRef<AnimationClip>& ref);
+    // "animation/robot/walk.clip.json" -> "walk".
+    static std::string ClipNameFromPath(const std::string& path);
 
     void Step(float dt);
 

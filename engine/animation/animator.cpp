@@ -233,7 +233,7 @@ std::shared_ptr<void> LoadClipAsset(const std::string& rel, std::string& error) 
     std::string text;
     if (!Assets::ReadText(rel, text, error)) return nullptr;
     auto clip = ParseClipText(text, rel, error);
-    if (clip && clip->name.empty()) clip->name = Animation::ClipName(AssetRef<AnimationClip>(rel));
+    if (clip && clip->name.empty()) clip->name = Animation::ClipNameFromPath(rel);
     return clip;
 }
 
