@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,22 +46,42 @@ void AudioServer::Init(const AudioServerDesc& desc) {
         platform_log::Info("audio: silent output");
         return;
     }
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) {
-        platform_log::Warning("audio: no sound device, sound is off");
-        return;
+    ALCdevice* device = nullptr;
+    const ALCint* attributes = nullptr;
+    static const ALCint kLoopbackAttributes[] = {ALC_FREQUENCY,        kLoopbackRate, ALC_FORMAT_CHANNELS_SOFT,
+                                                 ALC_STEREO_SOFT,      ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                                 0};
+    if (desc.loopback) {
+        auto open = alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")
+                        ? reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"))
+                        : nullptr;
+        renderSamples_ = open ? alcGetProcAddress(nullptr, "alcRenderSamplesSOFT") : nullptr;
+        device = open && renderSamples_ ? open(nullptr) : nullptr;
+        attributes = kLoopbackAttributes;
+        if (!device) {
+            renderSamples_ = nullptr;
+            platform_log::Warning("audio: no loopback device, sound is off");
+            return;
+        }
+    } else {
+        device = alcOpenDevice(nullptr);
+        if (!device) {
+            platform_log::Warning("audio: no sound device, sound is off");
+            return;
+        }
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
+        renderSamples_ = nullptr;
         platform_log::Warning("audio: cannot create an OpenAL context, sound is off");
         return;
     }
     device_ = device;
     context_ = context;
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
-    deviceName_ = name ? name : "default";
+    deviceName_ = desc.loopback ? "loopback" : name ? name : "default";
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     // Sources are placed relative to the listener (see SyncVoice): the OpenAL
     // listener itself stays at the origin looking down -Z.
@@ -89,7 +110,14 @@ void AudioServer::Shutdown() {
     alSourcesInUse_ = 0;
     context_ = nullptr;
     device_ = nullptr;
+    renderSamples_ = nullptr;
     deviceName_.clear();
+}
+
+bool AudioServer::RenderLoopback(int16_t* out, int frames) {
+    if (!renderSamples_ || !device_ || !out || frames <= 0) return false;
+    reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_)(static_cast<ALCdevice*>(device_), out, frames);
+    return true;
 }
 
 std::string AudioServer::OutputName() const { return device_ ? "OpenAL: " + deviceName_ : "silent"; }

@@ -41,6 +41,9 @@ struct AudioSourceHandle {
 
 struct AudioServerDesc {
     bool silent = false;  // do not open a device even when one exists
+    // Mix into memory instead of a sound card (RenderLoopback), at 22050 Hz
+    // stereo; falls back to silent output when OpenAL lacks ALC_SOFT_loopback.
+    bool loopback = false;
     int maxVoices = 64;   // sounds heard at once; more keep time but are not heard
 };
 
@@ -59,6 +62,10 @@ class AudioServer {
     bool HasDevice() const { return device_ != nullptr; }
     // "OpenAL: <device name>" or "silent".
     std::string OutputName() const;
+    // Loopback output only: mixes `frames` frames of 16-bit stereo into `out`
+    // (2 * frames values). False when the output is not a loopback device.
+    bool RenderLoopback(int16_t* out, int frames);
+    static constexpr int kLoopbackRate = 22050;
 
     // Advances playback by `dt` real seconds (not scaled by the game's time
     // scale), ends finished sounds and updates the device.
@@ -150,6 +157,7 @@ class AudioServer {
 
     void* device_ = nullptr;  // ALCdevice*
     void* context_ = nullptr; // ALCcontext*
+    void* renderSamples_ = nullptr; // loopback mixing function
     std::string deviceName_;
     int maxVoices_ = 64;
     int alSourcesInUse_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -221,6 +222,85 @@ TEST(AudioServerVoices, SoundsBeyondTheVoiceLimitStillKeepTime) {
     EXPECT_EQ(server.PlayingCount(), 5);
     EXPECT_EQ(FramesUntilStopped(server, hs.back()), 30);
     EXPECT_EQ(server.PlayingCount(), 0);
+}
+
+// The device path really mixes sound: rendered into memory through OpenAL's loopback device.
+class AudioLoopback : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server.Init(AudioServerDesc{.loopback = true});
+        ASSERT_TRUE(server.HasDevice()) << "OpenAL without ALC_SOFT_loopback";
+    }
+    struct Peaks {
+        int left = 0, right = 0;
+    };
+    // Peak levels over `frames` frames, after `settle` frames for gain ramps to finish.
+    Peaks Render(int frames, int settle = 1024) {
+        std::vector<int16_t> buf(size_t(2 * (frames + settle)));
+        EXPECT_TRUE(server.RenderLoopback(buf.data(), frames + settle));
+        Peaks p;
+        for (size_t i = size_t(2 * settle); i < buf.size(); i += 2) {
+            p.left = std::max(p.left, std::abs(int(buf[i])));
+            p.right = std::max(p.right, std::abs(int(buf[i + 1])));
+        }
+        return p;
+    }
+    AudioSourceHandle PlayTone(Vec3 position, float blend) {
+        AudioSourceHandle h = server.CreateSource();
+        server.SetClip(h, Tone(1.0f));
+        server.SetLoop(h, true);
+        server.SetPosition(h, position);
+        server.SetSpatialBlend(h, blend);
+        server.Play(h);
+        return h;
+    }
+    AudioServer server;
+};
+
+TEST_F(AudioLoopback, PlayingClipIsHeardUntilStopped) {
+    Peaks quiet = Render(2048);
+    EXPECT_LT(std::max(quiet.left, quiet.right), 10);
+    AudioSourceHandle h = PlayTone({0, 0, 0}, 0);
+    Peaks loud = Render(2048, 0);
+    EXPECT_GT(loud.left, 1000);
+    EXPECT_GT(loud.right, 1000);
+    server.Stop(h);
+    Peaks after = Render(2048);
+    EXPECT_LT(std::max(after.left, after.right), 10);
+}
+
+TEST_F(AudioLoopback, MasterVolumeAndGlobalPauseSilenceEverything) {
+    PlayTone({0, 0, 0}, 0);
+    server.SetMasterVolume(0);
+    Peaks muted = Render(2048);
+    EXPECT_LT(std::max(muted.left, muted.right), 10);
+    server.SetMasterVolume(1);
+    server.SetPaused(true);
+    Peaks paused = Render(2048);
+    EXPECT_LT(std::max(paused.left, paused.right), 10);
+    server.SetPaused(false);
+    EXPECT_GT(Render(2048).left, 1000);
+}
+
+TEST_F(AudioLoopback, PositionedSoundComesFromItsSide) {
+    AudioSourceHandle h = PlayTone({5, 0, 0}, 1); // +X is to the listener's right
+    Peaks right = Render(2048);
+    EXPECT_GT(right.right, 2 * right.left) << right.left << " " << right.right;
+
+    server.SetPosition(h, {-5, 0, 0});
+    server.Update(0);
+    Peaks left = Render(2048);
+    EXPECT_GT(left.left, 2 * left.right) << left.left << " " << left.right;
+
+    server.SetListener({0, 0, 0}, AngleAxis(180, axis::kUp)); // now facing -Z: -X is on the right
+    server.Update(0);
+    Peaks turned = Render(2048);
+    EXPECT_GT(turned.right, 2 * turned.left) << turned.left << " " << turned.right;
+
+    server.SetSpatialBlend(h, 0); // flat: both sides alike
+    server.Update(0);
+    Peaks flat = Render(2048);
+    EXPECT_NEAR(flat.left, flat.right, flat.left / 10 + 1);
 }
 
 TEST(AudioClips, LoadFromShippedFiles) {
