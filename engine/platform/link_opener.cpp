@@ -196,6 +196,7 @@ bool OpenWithDesktop(const std::string& url) {
 }
 
 void SetUrlOpener(UrlOpener opener) { CurrentOpener() = std::move(opener); }
+UrlOpener GetUrlOpener() { return CurrentOpener(); }
 
 bool OpenURL(const std::string& url) {
     std::string reason;
@@ -210,13 +211,13 @@ bool OpenURL(const std::string& url) {
     return opener ? opener(url) : OpenWithDesktop(url);
 }
 
-UrlRecorder::UrlRecorder() {
+UrlRecorder::UrlRecorder() : previous_(GetUrlOpener()) {
     SetUrlOpener([this](const std::string& url) {
         urls_.push_back(url);
         return true;
     });
 }
 
-UrlRecorder::~UrlRecorder() { SetUrlOpener({}); }
+UrlRecorder::~UrlRecorder() { SetUrlOpener(std::move(previous_)); }
 
 } // namespace ic

@@ -37,10 +37,12 @@ bool OpenURL(const std::string& url);
 using UrlOpener = std::function<bool(const std::string& url)>;
 // Replaces the opener; an empty function restores the desktop opener.
 void SetUrlOpener(UrlOpener opener);
+UrlOpener GetUrlOpener();
 // The desktop opener: xdg-open started with an argument vector, not waited for.
 bool OpenWithDesktop(const std::string& url);
 
-// Records opened links instead of starting anything, for as long as it lives.
+// Records opened links instead of starting anything, for as long as it lives;
+// then the opener that was set before comes back.
 class UrlRecorder {
   public:
     UrlRecorder();
@@ -51,6 +53,7 @@ class UrlRecorder {
 
   private:
     std::vector<std::string> urls_;
+    UrlOpener previous_;
 };
 
 } // namespace ic

@@ -69,6 +69,18 @@ TEST(LinkOpener, AcceptsWellFormedHttpAndHttpsLinks) {
     EXPECT_EQ(recorder.urls(), good);
 }
 
+TEST(LinkOpener, RecordersNestAndRestoreTheOuterOpener) {
+    UrlRecorder outer;
+    {
+        UrlRecorder inner;
+        OpenURL("https://example.com/inner");
+        EXPECT_EQ(inner.urls().size(), 1u);
+    }
+    OpenURL("https://example.com/outer");
+    ASSERT_EQ(outer.urls().size(), 1u);
+    EXPECT_EQ(outer.urls()[0], "https://example.com/outer");
+}
+
 TEST(LinkOpener, ReasonNamesTheOffendingCharacter) {
     std::string reason;
     EXPECT_FALSE(IsOpenableUrl("https://example.com/a;b", &reason));
