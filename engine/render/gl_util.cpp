@@ -88,7 +88,8 @@ uint32_t gGeneration = 0;
 bool HasContext() { return gHasContext; }
 uint32_t Generation() { return gGeneration; }
 void SetContext(bool current) {
-    if (current == gHasContext) return;
+    // Every new context is a new generation, even without a release in between.
+    if (!current && !gHasContext) return;
     gHasContext = current;
     ++gGeneration;
 }

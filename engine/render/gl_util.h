@@ -24,7 +24,8 @@ bool CheckError(const char* where);
 } // namespace ic::gl
 
 namespace ic::gl {
-// Whether a GL context is current. Resources created while none is (pure
+// Whether a GL context is current. The engine uses one context at a time: a
+// second window's context replaces the first for every resource. Resources created while none is (pure
 // headless) keep their CPU-side description and skip every GL call.
 bool HasContext();
 // Each context gets a new generation number; a GL object made under an older

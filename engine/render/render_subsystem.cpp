@@ -1,0 +1,189 @@
+#include "engine/render/render_subsystem.h"
+
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_util.h"
+#include "engine/render/instance_list.h"
+#include "engine/render/light.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screenshot.h"
+#include "engine/render/terrain.h"
+
+#include <algorithm>
+
+namespace ic {
+
+namespace {
+RenderSubsystem* gCurrent = nullptr;
+
+const char* ModeName(WindowMode m) {
+    switch (m) {
+    case WindowMode::Windowed: return "windowed";
+    case WindowMode::Offscreen: return "offscreen";
+    default: return "none";
+    }
+}
+} // namespace
+
+RenderSubsystem::RenderSubsystem(RenderConfig config) : config_(std::move(config)) {
+    if (!gCurrent) gCurrent = this;
+}
+
+RenderSubsystem::~RenderSubsystem() {
+    Shutdown();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+RenderSubsystem* RenderSubsystem::Current() { return gCurrent; }
+
+bool RenderSubsystem::Init(std::string& error) {
+    gCurrent = this;
+    if (!window_.Create(config_.window)) {
+        Log::Warning("Render: no window (" + std::string(ModeName(config_.window.mode)) +
+                     " mode failed); running without drawing");
+        WindowDesc headless = config_.window;
+        headless.mode = WindowMode::None;
+        window_.Create(headless);
+    }
+    if (!server_.Init(window_.HasContext(), config_.shadowMapSize) && window_.HasContext()) {
+        error = "the renderer's shaders could not be built (see the log)";
+        return false;
+    }
+    gui_.Init(&window_);
+    initialised_ = true;
+    RenderSettings::Reset();
+    return true;
+}
+
+int RenderSubsystem::screenWidth() const { return window_.PixelWidth(); }
+int RenderSubsystem::screenHeight() const { return window_.PixelHeight(); }
+
+void RenderSubsystem::RequestScreenshot(const std::string& path) { screenshotPath_ = path; }
+
+void RenderSubsystem::Frame() {
+    float dt = Engine::Get().deltaTime();
+    for (ParticleSystem* p : InstanceList<ParticleSystem>::All())
+        if (p->isActiveAndEnabled() || p->particleCount() > 0) p->Simulate(p->isActiveAndEnabled() ? dt : 0);
+}
+
+void RenderSubsystem::Render() {
+    if (!initialised_) return;
+    server_.BeginFrame();
+
+    bool haveSun = false;
+    for (Light* l : InstanceList<Light>::All()) {
+        if (!l->isActiveAndEnabled()) continue;
+        if (l->type == LightType::Directional) {
+            if (haveSun) continue; // the first directional light is the sun
+            DirectionalLight d;
+            d.direction = l->transform().forward();
+            d.color = l->color;
+            d.intensity = l->intensity;
+            d.shadows = l->shadows != LightShadows::None;
+            d.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+            d.shadowDistance = std::max(l->shadowDistance, 1.0f);
+            server_.SetDirectionalLight(d);
+            haveSun = true;
+        } else {
+            server_.AddPointLight({l->transform().position(), l->color, l->intensity, l->range});
+        }
+    }
+    for (Renderer* r : InstanceList<Renderer>::All()) {
+        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        if (!mr || !mr->isDrawn() || !mr->meshData() || !mr->drawMaterial()) continue;
+        DrawItem d;
+        d.mesh = mr->meshData();
+        d.material = mr->drawMaterial();
+        d.model = mr->transform().localToWorldMatrix();
+        d.part = mr->part;
+        d.layer = mr->gameObject().layer;
+        d.castShadows = mr->castShadows;
+        d.receiveShadows = mr->receiveShadows;
+        server_.Submit(d);
+    }
+    for (Terrain* t : Terrain::activeTerrains()) {
+        if (!t->mesh()) continue;
+        DrawItem d;
+        d.mesh = t->mesh();
+        d.material = &t->materialTemplate();
+        d.model = TRS(t->transform().position(), Quat(1, 0, 0, 0), Vec3(1));
+        d.layer = t->gameObject().layer;
+        d.castShadows = t->castShadows;
+        server_.Submit(d);
+    }
+    for (ParticleSystem* p : InstanceList<ParticleSystem>::All()) {
+        if (!p->gameObject().activeInHierarchy() || p->particleCount() == 0) continue;
+        server_.SubmitParticles({&p->emitter(), &p->material(), p->gameObject().layer});
+    }
+
+    std::vector<Camera*> cams = Camera::allCameras();
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    const bool draw = !window_.IsMinimized();
+    const int w = window_.PixelWidth(), h = window_.PixelHeight();
+    if (draw && cams.empty() && server_.HasGpu()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (draw)
+        for (Camera* c : cams) server_.RenderCamera(c->Params(), nullptr, w, h);
+    lastStats_ = server_.Stats();
+    server_.EndFrame();
+}
+
+void RenderSubsystem::BeginGUI() {
+    if (!initialised_) return;
+    if (server_.HasGpu()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, window_.PixelWidth(), window_.PixelHeight());
+    }
+    gui_.BeginFrame(Engine::Get().unscaledDeltaTime());
+}
+
+void RenderSubsystem::EndGUI() {
+    if (!initialised_) return;
+    gui_.EndFrame();
+    if (!screenshotPath_.empty()) {
+        std::string err;
+        if (SaveScreenshot(screenshotPath_, window_.PixelWidth(), window_.PixelHeight(), err))
+            Log::Info("Screenshot saved to " + screenshotPath_);
+        else
+            Log::Error("Screenshot failed: " + err);
+        screenshotPath_.clear();
+    }
+    if (!window_.IsMinimized()) window_.SwapBuffers();
+}
+
+void RenderSubsystem::SceneUnloading() { RenderSettings::Reset(); }
+
+void RenderSubsystem::Shutdown() {
+    if (!initialised_) return;
+    initialised_ = false;
+    gui_.Shutdown();
+    server_.Shutdown();
+    window_.Destroy();
+}
+
+void RenderSubsystem::Dump(Json& out) {
+    Json r;
+    r["window"] = ModeName(window_.Mode());
+    r["screen"] = Json::array({window_.PixelWidth(), window_.PixelHeight()});
+    r["sky"] = skyName_;
+    r["fog"] = server_.Environment().fog.enabled;
+    r["cameras"] = lastStats_.cameras;
+    r["submitted"] = lastStats_.submitted;
+    r["visible"] = lastStats_.visible;
+    r["drawCalls"] = lastStats_.drawCalls;
+    r["particles"] = lastStats_.particles;
+    out["render"] = r;
+}
+
+namespace Screen {
+int width() { return gCurrent ? gCurrent->screenWidth() : 0; }
+int height() { return gCurrent ? gCurrent->screenHeight() : 0; }
+} // namespace Screen
+
+} // namespace ic

@@ -1,0 +1,98 @@
+// The render subsystem: owns the window, the render server and the GUI, and
+// plugs them into the engine's frame.
+//
+//   Frame()   simulates the particle systems (game time)
+//   Render()  submits every drawn renderer, terrain, particle system and light,
+//             then draws every enabled camera in depth order (lowest first);
+//             with no camera the screen is cleared to black
+//   BeginGUI / EndGUI  open and close the GUI frame around the OnGUI pass,
+//             draw it over the 3D image, take a requested screenshot, swap
+//
+// While the window is minimised nothing is drawn. With WindowMode::None
+// (pure headless) there is no GL at all: every pass still runs its
+// bookkeeping (culling statistics, GUI clicks) and draws nothing.
+//
+// Set-up (the app does this):
+//   RegisterRenderTypes();                    // components and asset loaders
+//   auto* r = engine.AddSubsystem(std::make_unique<RenderSubsystem>(config));
+//   if (!r->Init(error)) ...                  // before loading the first scene
+//   r->window().SetEventListener(...);        // route SDL events to the input module
+//   each frame: r->window().PumpEvents();     // before engine.Tick
+// Pointer input for GUI buttons: r->gui().SetPointer(x, y, down), pixels, top-left.
+#pragma once
+
+#include "engine/core/engine.h"
+#include "engine/render/gui.h"
+#include "engine/render/render_server.h"
+#include "engine/render/window.h"
+
+#include <memory>
+#include <string>
+
+namespace ic {
+
+struct RenderConfig {
+    WindowDesc window;
+    int shadowMapSize = 2048;
+};
+
+class RenderSubsystem : public Subsystem {
+public:
+    explicit RenderSubsystem(RenderConfig config = {});
+    ~RenderSubsystem() override;
+
+    const char* name() const override { return "render"; }
+    // Opens the window (unless WindowMode::None), builds GPU resources and the GUI.
+    // A failed window falls back to headless with a logged message; returns
+    // false only for errors that leave nothing usable (error set).
+    bool Init(std::string& error);
+
+    void Frame() override;
+    void Render() override;
+    void BeginGUI() override;
+    void EndGUI() override;
+    void SceneUnloading() override;
+    void Shutdown() override;
+    void Dump(Json& out) override;
+
+    Window& window() { return window_; }
+    RenderServer& server() { return server_; }
+    GuiSystem& gui() { return gui_; }
+    EnvironmentSettings& environment() { return server_.Environment(); }
+    const std::string& skyName() const { return skyName_; }
+    void setSkyName(std::string n) { skyName_ = std::move(n); }
+
+    // Screen size in pixels (the window's drawable, or the headless size).
+    int screenWidth() const;
+    int screenHeight() const;
+
+    // Saves the next finished frame (GUI included) as a PNG. Logged on failure.
+    void RequestScreenshot(const std::string& path);
+    bool screenshotPending() const { return !screenshotPath_.empty(); }
+    const RenderStats& lastStats() const { return lastStats_; }
+
+    static RenderSubsystem* Current();
+
+private:
+    RenderConfig config_;
+    Window window_;
+    RenderServer server_;
+    GuiSystem gui_;
+    std::string skyName_ = "Default";
+    std::string screenshotPath_;
+    RenderStats lastStats_;
+    bool initialised_ = false;
+};
+
+// Registers Camera, Light, MeshRenderer, ParticleSystem, Terrain,
+// RenderSettings and SkySwitcher (with their enums and records) and the
+// render asset loaders. Safe to call more than once.
+void RegisterRenderTypes();
+
+namespace Screen {
+// Pixels of the screen (0 when no render subsystem runs).
+int width();
+int height();
+} // namespace Screen
+
+} // namespace ic
