@@ -422,11 +422,14 @@ void AnimatorInstance::AccumulateLayer(int layer, const LayerRun& run) {
             for (size_t i = 0; i < clip.tracks.size(); ++i) {
                 const size_t b = size_t(bc.trackBone[i]);
                 const BoneTrack& track = clip.tracks[i];
-                BonePose s = rest_[b];
-                clip.SampleTrack(i, t, s);
-                if (!track.position.empty()) accPos_[b] += w * s.position, wPos_[b] += w;
-                if (!track.rotation.empty()) accRot_[b] += w * QuatVec(AlignTo(s.rotation, rest_[b].rotation)), wRot_[b] += w;
-                if (!track.scale.empty()) accScale_[b] += w * s.scale, wScale_[b] += w;
+                if (!track.rotation.empty()) {
+                    Quat q = clip.SampleQuatRaw(track.rotation, t);
+                    if (glm::dot(q, rest_[b].rotation) < 0) q = -q;
+                    accRot_[b] += w * QuatVec(q);
+                    wRot_[b] += w;
+                }
+                if (!track.position.empty()) accPos_[b] += w * clip.SampleVec3(track.position, t), wPos_[b] += w;
+                if (!track.scale.empty()) accScale_[b] += w * clip.SampleVec3(track.scale, t), wScale_[b] += w;
             }
         }
     };

@@ -11,41 +11,57 @@ using namespace anim_json;
 
 namespace {
 
-// Index of the last key at or before t (t within the curve's range).
-inline size_t KeyBefore(const std::vector<float>& times, float t) {
-    auto it = std::upper_bound(times.begin(), times.end(), t);
-    return size_t(it - times.begin()) - 1;
+// Index of the last key at or before t (t strictly inside the curve's range).
+template <class T> inline size_t KeyBefore(const Curve<T>& c, float t) {
+    if (c.invStep > 0) {
+        const size_t i = size_t(t * c.invStep);
+        // Rounding can land one key off near a key time.
+        if (i + 1 < c.times.size() && c.times[i + 1] <= t) return i + 1;
+        if (i > 0 && c.times[i] > t) return i - 1;
+        return std::min(i, c.times.size() - 2);
+    }
+    auto it = std::upper_bound(c.times.begin(), c.times.end(), t);
+    return size_t(it - c.times.begin()) - 1;
 }
 
-Vec3 SampleVec3(const Curve<Vec3>& c, float t, Interpolation mode) {
+inline Vec3 SampleVec3Curve(const Curve<Vec3>& c, float t, Interpolation mode) {
     const size_t n = c.times.size();
     if (n == 1 || t <= c.times[0]) return c.values[0];
     if (t >= c.times[n - 1]) return c.values[n - 1];
-    const size_t i = KeyBefore(c.times, t);
+    const size_t i = KeyBefore(c, t);
     if (mode == Interpolation::Step) return c.values[i];
     const float f = (t - c.times[i]) / (c.times[i + 1] - c.times[i]);
     return c.values[i] + (c.values[i + 1] - c.values[i]) * f;
 }
 
-Quat SampleQuat(const Curve<Quat>& c, float t, Interpolation mode) {
+inline Quat SampleQuatCurve(const Curve<Quat>& c, float t, Interpolation mode) {
     const size_t n = c.times.size();
     if (n == 1 || t <= c.times[0]) return c.values[0];
     if (t >= c.times[n - 1]) return c.values[n - 1];
-    const size_t i = KeyBefore(c.times, t);
+    const size_t i = KeyBefore(c, t);
     if (mode == Interpolation::Step) return c.values[i];
     const float f = (t - c.times[i]) / (c.times[i + 1] - c.times[i]);
-    // Keys were sign-aligned on load, so both paths take the short arc. Close
-    // keys (the usual case) use a normalised lerp, which is within 0.01 degree there.
+    // Keys were sign-aligned on load, so this takes the short arc. A lerp with
+    // its fraction corrected toward constant angular speed: after normalising,
+    // within about 0.05 degree of a true slerp at any key spacing.
     const Quat& a = c.values[i];
     const Quat& b = c.values[i + 1];
-    const float d = glm::dot(a, b);
-    if (d > 0.9995f)
-        return glm::normalize(Quat(a.w + (b.w - a.w) * f, a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f,
-                                   a.z + (b.z - a.z) * f));
-    const float theta = std::acos(std::min(d, 1.0f));
-    const float s = 1 / std::sin(theta);
-    const float wa = std::sin((1 - f) * theta) * s, wb = std::sin(f * theta) * s;
-    return Quat(a.w * wa + b.w * wb, a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb);
+    const float d = std::fabs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z);
+    const float A = 1.0904f + d * (-3.2452f + d * (3.55645f - d * 1.43519f));
+    const float B = 0.848013f + d * (-1.06021f + d * 0.215638f);
+    const float k = A * (f - 0.5f) * (f - 0.5f) + B;
+    const float g = f + f * (f - 0.5f) * (f - 1) * k;
+    return Quat(a.w + (b.w - a.w) * g, a.x + (b.x - a.x) * g, a.y + (b.y - a.y) * g, a.z + (b.z - a.z) * g);
+}
+
+template <class T> void FindStep(Curve<T>& c) {
+    c.invStep = 0;
+    const size_t n = c.times.size();
+    if (n < 3 || c.times[0] != 0) return;
+    const float step = c.times[1];
+    for (size_t i = 2; i < n; ++i)
+        if (std::fabs(c.times[i] - step * float(i)) > step * 1e-3f) return;
+    c.invStep = 1 / step;
 }
 
 template <class T> std::string CheckCurve(const Curve<T>& c, const std::string& where) {
@@ -111,17 +127,20 @@ float AnimationClip::LocalTime(double playTime) const {
 
 void AnimationClip::SampleTrack(size_t track, float t, BonePose& out) const {
     const BoneTrack& b = tracks[track];
-    if (!b.position.empty()) out.position = SampleVec3(b.position, t, interpolation);
-    if (!b.rotation.empty()) out.rotation = SampleQuat(b.rotation, t, interpolation);
-    if (!b.scale.empty()) out.scale = SampleVec3(b.scale, t, interpolation);
+    if (!b.position.empty()) out.position = SampleVec3Curve(b.position, t, interpolation);
+    if (!b.rotation.empty()) out.rotation = glm::normalize(SampleQuatCurve(b.rotation, t, interpolation));
+    if (!b.scale.empty()) out.scale = SampleVec3Curve(b.scale, t, interpolation);
 }
 
+Vec3 AnimationClip::SampleVec3(const Curve<Vec3>& c, float t) const { return SampleVec3Curve(c, t, interpolation); }
+Quat AnimationClip::SampleQuatRaw(const Curve<Quat>& c, float t) const { return SampleQuatCurve(c, t, interpolation); }
+
 Vec3 AnimationClip::SampleRootPosition(float t) const {
-    return rootPosition.empty() ? Vec3(0) : SampleVec3(rootPosition, t, interpolation);
+    return rootPosition.empty() ? Vec3(0) : SampleVec3Curve(rootPosition, t, interpolation);
 }
 
 Quat AnimationClip::SampleRootRotation(float t) const {
-    return rootRotation.empty() ? Quat(1, 0, 0, 0) : SampleQuat(rootRotation, t, interpolation);
+    return rootRotation.empty() ? Quat(1, 0, 0, 0) : glm::normalize(SampleQuatCurve(rootRotation, t, interpolation));
 }
 
 RootDelta AnimationClip::RootMotion(double a, double b) const {
@@ -163,12 +182,17 @@ std::string AnimationClip::Finish() {
                          CheckCurve(tracks[i].scale, w + ".scale")})
             if (!err.empty()) return err;
         AlignQuats(tracks[i].rotation);
+        FindStep(tracks[i].position);
+        FindStep(tracks[i].rotation);
+        FindStep(tracks[i].scale);
         for (const auto* t : {&tracks[i].position.times, &tracks[i].rotation.times, &tracks[i].scale.times})
             if (!t->empty()) last = std::max(last, t->back());
     }
     for (auto err : {CheckCurve(rootPosition, "root.position"), CheckCurve(rootRotation, "root.rotation")})
         if (!err.empty()) return err;
     AlignQuats(rootRotation);
+    FindStep(rootPosition);
+    FindStep(rootRotation);
     for (const auto* t : {&rootPosition.times, &rootRotation.times})
         if (!t->empty()) last = std::max(last, t->back());
     if (!std::isfinite(length) || length < 0) return "length: must be 0 or more";

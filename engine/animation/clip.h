@@ -41,6 +41,7 @@ namespace ic {
 template <class T> struct Curve {
     std::vector<float> times;
     std::vector<T> values;
+    float invStep = 0; // 1 / key spacing when keys are evenly spaced from 0 (set by Finish), else 0
     bool empty() const { return times.empty(); }
 };
 
@@ -101,6 +102,10 @@ class AnimationClip {
     // Samples each channel of a track at clip-local time t; channels without
     // keys are left as they are in `out`.
     void SampleTrack(size_t track, float t, BonePose& out) const;
+    // One channel at clip-local time t. Rotations come back close to unit
+    // length but not normalised (blending normalises once at the end).
+    Vec3 SampleVec3(const Curve<Vec3>& c, float t) const;
+    Quat SampleQuatRaw(const Curve<Quat>& c, float t) const;
     Vec3 SampleRootPosition(float t) const;
     Quat SampleRootRotation(float t) const;
 
