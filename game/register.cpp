@@ -1,6 +1,75 @@
-// One explicit list of the game's registrations: each subsystem folder has a
-// Register<Folder>Types() function in its own register_<folder>.cpp, declared
-// and called here.
 #include "game/register.h"
 
-void RegisterGameTypes() {}
+#include "engine/core/engine.h"
+#include "engine/platform/platform.h"
+#include "game/core/global_scripts.h"
+#include "game/frontend/horse_selection.h"
+#include "game/frontend/loading_widgets.h"
+#include "game/frontend/main_menu.h"
+#include "game/frontend/mission_level_selection.h"
+#include "game/frontend/mission_selection.h"
+#include "game/frontend/placeholder_screen.h"
+#include "game/frontend/slider_menu.h"
+#include "game/services/ad_placements.h"
+#include "game/services/ads_consent_first_controller.h"
+#include "game/services/push_messaging_setup.h"
+#include "game/services/quillfern_ads.h"
+#include "game/services/rate_buttons.h"
+#include "packages/ads/ads_subsystem.h"
+#include "packages/ads/ads_view.h"
+#include "packages/analytics/analytics_client.h"
+#include "packages/push/messaging.h"
+
+namespace game {
+
+void RegisterGameTypes() {
+    // Enums before the types whose fields use them.
+    ic::Registry::Get().Enum<BannerPostion>("BannerPostion",
+                                            {{"TopLeft", BannerPostion::TopLeft}, {"TopRight", BannerPostion::TopRight}});
+
+    // Services: ad wrapper, placements, consent splash, push hook.
+    QuillfernAds::Register();
+    RateUS::Register();
+    MoreGames::Register();
+    QuillfernIconAd::Register();
+    QuillfernNativeAd::Register();
+    LoadingAd::Register();
+    PanelAds::Register();
+    PrivacyPolicyAd::Register();
+    SelectionSceneAds::Register();
+    ShowSmartBanner::Register();
+    BackToMainMenuAd::Register();
+    MoreAppsAdIcon::Register();
+    MiniGamesAds::Register();
+    AdsConsentFirstController::Register();
+    GameId::Register();
+    MiniGameIndex::Register();
+    PushMessagingSetup::Register();
+
+    // Front end.
+    MainMenu_GC02::Register();
+    HorseSelection::Register();
+    MissionSelection::Register();
+    MissionOneSelection::Register();
+    MissionOneSelectionFM01::Register();
+    MissionTwoSelection::Register();
+    MissionThreeSelection::Register();
+    MissionFourSelection::Register();
+    SetLoadingOn::Register();
+    loadingscreen1::Register();
+    spinloader::Register();
+    SliderMenu::Register();
+    PlaceholderScreen::Register();
+
+    ic::Engine* engine = ic::Engine::TryGet();
+    if (!engine) return;
+    GlobalScripts::RegisterDump(*engine);
+    // The packages run inside the frame of the engine that registered the game.
+    analytics::Client::SetOutputFolder(ic::DataDirPath());
+    if (!engine->GetSubsystem<analytics::AnalyticsSubsystem>())
+        engine->AddSubsystem(std::make_unique<analytics::AnalyticsSubsystem>());
+    if (!engine->GetSubsystem<ads::AdsSubsystem>()) engine->AddSubsystem(std::make_unique<ads::AdsSubsystem>());
+    if (!engine->GetSubsystem<push::PushSubsystem>()) engine->AddSubsystem(std::make_unique<push::PushSubsystem>());
+}
+
+} // namespace game
