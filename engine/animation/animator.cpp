@@ -38,7 +38,11 @@ void Animator::WarnOnce(const std::string& key, const std::string& text) {
     if (warned_.insert(key).second) Log::Warning(Describe() + ": " + text);
 }
 
-void Animator::OnEnable() { Track(this, true); }
+void Animator::OnEnable() {
+    Track(this, true);
+    // Build the controller (and its state behaviours) once the scene's objects exist.
+    instance();
+}
 void Animator::OnDisable() { Track(this, false); }
 
 void Animator::Rebind() {
@@ -191,12 +195,13 @@ void Animator::DispatchCallbacks() {
 
 void Animator::TakeRootMotion() {
     bool taken = false;
-    std::vector<Behaviour*> movers;
+    auto& movers = movers_;
+    movers.clear();
     for (const auto& c : gameObject().components())
         if (OverridesAnimatorMove(*c))
             if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isActiveAndEnabled()) movers.push_back(b);
-    for (Behaviour* b : movers) {
-        b->OnAnimatorMove();
+    for (size_t i = 0; i < movers.size(); ++i) {
+        movers[i]->OnAnimatorMove();
         taken = true;
     }
     if (!taken && applyRootMotion) ApplyBuiltinRootMotion();

@@ -138,6 +138,7 @@ class Animator : public Behaviour {
     Quat deltaRotation_{1, 0, 0, 0};
     float lastDt_ = 0;
     std::set<std::string> warned_;
+    std::vector<Behaviour*> movers_; // scratch: behaviours taking root motion this step
 };
 
 // Registers Animator, Animation and the animation asset loaders with the
