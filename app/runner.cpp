@@ -5,6 +5,9 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/prefs/player_prefs.h"
+#ifdef IC_HAVE_PLATFORM
+#include "engine/platform/platform.h"
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -148,6 +151,9 @@ int Run(const Options& o) {
     fs::create_directories(dataDir, ec);
     if (ec) std::fprintf(stderr, "ironclash: cannot create data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
     Log::SetFile((fs::path(dataDir) / "ironclash.log").string());
+#ifdef IC_HAVE_PLATFORM
+    SetDataDir(dataDir); // the packages keep their files (events.jsonl, inbox/) in the same folder
+#endif
     if (o.seed) Random::Seed(*o.seed);
 
     Engine engine;

@@ -16,9 +16,20 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #endif
+#ifdef IC_HAVE_RENDER
+#include "engine/render/render_subsystem.h"
+#endif
+#ifdef IC_HAVE_UI
+#include "engine/ui/ui_system.h"
+#endif
 #ifdef IC_HAVE_GAME
 #include "game/register.h"
 #endif
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 
 namespace ic::app {
 
@@ -32,6 +43,12 @@ void RegisterAllTypes() {
 #endif
 #ifdef IC_HAVE_AUDIO
     RegisterAudioTypes();
+#endif
+#ifdef IC_HAVE_RENDER
+    RegisterRenderTypes();
+#endif
+#ifdef IC_HAVE_UI
+    ui::RegisterUITypes();
 #endif
 #ifdef IC_HAVE_GAME
     RegisterGameTypes();
@@ -62,6 +79,52 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
         engine.AddSubsystem(std::make_unique<AudioSystem>(engine, desc));
     }
 #endif
+#ifdef IC_HAVE_RENDER
+    {
+        const Options& o = ctx.options;
+        RenderConfig config;
+        config.window.width = o.width;
+        config.window.height = o.height;
+        config.window.fullscreen = o.fullscreen;
+        if (headless) {
+            config.window.mode = o.offscreen ? WindowMode::Offscreen : WindowMode::None;
+            config.window.vsync = false;
+            // An offscreen GL context needs no display server.
+            if (o.offscreen && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        }
+        auto render = std::make_unique<RenderSubsystem>(config);
+        if (!render->Init(error)) return false;
+        if (headless) render->window().SetHeadlessSize(o.width, o.height);
+        RenderSubsystem* r = render.get();
+        std::string shots = ctx.dataDir;
+        r->window().SetEventListener([r, shots](const SDL_Event& e) {
+#ifdef IC_HAVE_INPUT
+            Input::Main().HandleSdlEvent(e);
+#endif
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
+                std::time_t t = std::time(nullptr);
+                char name[64];
+                std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", std::localtime(&t));
+                std::string path = (std::filesystem::path(shots) / name).string();
+                r->RequestScreenshot(path);
+                Log::Info("screenshot: " + path);
+            }
+        });
+        ctx.render = r;
+        engine.AddSubsystem(std::move(render));
+    }
+#endif
+#ifdef IC_HAVE_UI
+    {
+#ifdef IC_HAVE_INPUT
+        auto ui = std::make_unique<ui::UISubsystem>(engine, &Input::Main());
+#else
+        auto ui = std::make_unique<ui::UISubsystem>(engine);
+#endif
+        if (headless) ui->SetHeadlessScreenSize(ctx.options.width, ctx.options.height);
+        engine.AddSubsystem(std::move(ui));
+    }
+#endif
     (void)headless;
     return true;
 }
@@ -70,8 +133,32 @@ std::string DefaultFirstScene(const Engine& engine, RunContext&) {
     return engine.buildScenes().empty() ? std::string() : std::string("0");
 }
 
-bool PumpPlatform(Engine&, RunContext&) { return true; }
+bool PumpPlatform(Engine& engine, RunContext& ctx) {
+#ifdef IC_HAVE_RENDER
+    if (auto* r = static_cast<RenderSubsystem*>(ctx.render)) {
+        // While minimised PumpEvents waits for events instead of spinning.
+        if (!r->window().PumpEvents()) return false;
+#ifdef IC_HAVE_INPUT
+        Input::Main().SetScreenSize(r->window().PixelWidth(), r->window().PixelHeight(),
+                                    r->window().LogicalWidth(), r->window().LogicalHeight());
+#endif
+#ifdef IC_HAVE_AUDIO
+        bool minimized = r->window().IsMinimized();
+        if (AudioServer::Main().IsPaused() != minimized) AudioServer::Main().SetPaused(minimized);
+#endif
+        const Options& o = ctx.options;
+        if (!o.screenshot.empty() && engine.frameCount() + 1 == o.screenshotFrame) r->RequestScreenshot(o.screenshot);
+    }
+#endif
+    (void)engine;
+    (void)ctx;
+    return true;
+}
 
-void AfterFrame(Engine&, RunContext&) {}
+void AfterFrame(Engine& engine, RunContext& ctx) {
+    // A run that only takes a screenshot ends after it.
+    const Options& o = ctx.options;
+    if (!o.screenshot.empty() && o.frames < 0 && engine.frameCount() >= o.screenshotFrame) engine.RequestQuit();
+}
 
 } // namespace ic::app

@@ -11,6 +11,7 @@ namespace ic::app {
 struct RunContext {
     const Options& options;
     std::string dataDir;
+    void* render = nullptr; // the render subsystem, when there is one
 };
 
 // Registers every component type of the engine, the packages and the game.

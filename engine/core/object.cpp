@@ -96,6 +96,13 @@ void Transform::setLocalScale(Vec3 s) {
     MarkDirty();
 }
 
+void Transform::SetLocalPose(Vec3 p, Quat q, Vec3 s) {
+    localPos_ = p;
+    localRot_ = glm::normalize(q);
+    localScale_ = s;
+    MarkDirty();
+}
+
 const Mat4& Transform::localToWorldMatrix() const {
     if (dirty_) {
         Mat4 local = TRS(localPos_, localRot_, localScale_);

@@ -153,6 +153,8 @@ class Transform final : public Component {
     void setLocalRotation(Quat q);
     void setLocalScale(Vec3 s);
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(EulerToQuat(degrees)); }
+    // All three local values at once (one change for the subtree, as animation needs).
+    void SetLocalPose(Vec3 position, Quat rotation, Vec3 scale);
 
     Vec3 position() const;
     Quat rotation() const;
