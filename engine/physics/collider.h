@@ -52,12 +52,14 @@ class Collider : public Component {
     bool isTrigger_ = false;
     ColliderId handle_;
     Ref<Rigidbody> body_;          // resolved attachment
+    Rigidbody* owner_ = nullptr;   // the body on the same object that syncs this collider
     uint32_t attachVersion_ = ~0u; // PhysicsSystem's body-set version it was resolved against
     uint32_t poseVersion_ = ~0u;   // transform version last sent to the server
     size_t componentCount_ = 0;    // object's component count when `report` was decided
     int slot_ = -1;                // index in the system's list
     bool pending_ = false;
     bool shapeDirty_ = false;
+    bool dirtyQueued_ = false;
     bool inWorld_ = false;
 
   protected:

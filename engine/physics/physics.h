@@ -92,9 +92,12 @@ class PhysicsSystem final : public Subsystem {
     void Dump(Json& out) override;
 
     PhysicsWorld& world() { return world_; }
-    // Creates the server objects of components added since the last step and applies
-    // state and transform changes; queries call it so they see this step's objects.
+    // Applies every change of the scene to the world: new and removed components,
+    // activation, transforms. Runs before each step.
     void Sync();
+    // Only components added or changed through their setters since the last Sync;
+    // queries call this (transform moves reach the world at the next step).
+    void SyncPending();
     // Collider wireframes for the debug view (drawn by the renderer behind a key).
     bool debugDraw = false;
     void DebugLines(std::vector<DebugLine>& out) { world_.DebugLines(out); }
@@ -109,6 +112,8 @@ class PhysicsSystem final : public Subsystem {
   private:
     void SyncBody(Rigidbody& rb);
     void SyncCollider(Collider& c);
+    void Own(Rigidbody& rb, Collider& c);
+    void Disown(Collider& c);
     ShapeDesc WorldShape(Collider& c) const;
     void Dispatch();
 
@@ -116,8 +121,8 @@ class PhysicsSystem final : public Subsystem {
     PhysicsSystem* previous_ = nullptr; // the current system before this one
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> colliders_;
-    std::vector<Rigidbody*> pendingBodies_;
-    std::vector<Collider*> pendingColliders_;
+    std::vector<Component*> pending_; // bodies and colliders not yet made, in attach (scene) order
+    std::vector<Collider*> dirty_;    // colliders whose setters changed them
     uint32_t bodySetVersion_ = 0; // bumped when rigid bodies come or go
     std::vector<ContactPoint> contactScratch_;
 };

@@ -29,7 +29,7 @@ void Rigidbody::OnAttach() {
 
 BodyId Rigidbody::Body() const {
     if (!handle_.IsValid() && pending_)
-        if (PhysicsSystem* s = PhysicsSystem::Current()) s->Sync();
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->SyncPending();
     return handle_;
 }
 
@@ -170,13 +170,13 @@ void Collider::OnAttach() {
 void Collider::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
-    if (PhysicsWorld* w = World()) w->SetColliderEnabled(handle_, e && gameObject().activeInHierarchy());
+    ShapeChanged();
 }
 
 void Collider::setIsTrigger(bool t) {
     if (isTrigger_ == t) return;
     isTrigger_ = t;
-    if (PhysicsWorld* w = World()) w->SetColliderTrigger(handle_, t);
+    ShapeChanged();
 }
 
 Rigidbody* Collider::attachedRigidbody() const { return body_.get(); }
@@ -184,7 +184,7 @@ Rigidbody* Collider::attachedRigidbody() const { return body_.get(); }
 Aabb Collider::bounds() const {
     PhysicsWorld* w = World();
     if (!w) return {};
-    if (!handle_.IsValid() && pending_) PhysicsSystem::Current()->Sync();
+    PhysicsSystem::Current()->SyncPending();
     return w->ColliderBounds(handle_);
 }
 
@@ -424,7 +424,7 @@ std::shared_ptr<HeightfieldData> LoadHeightfield(const std::string& relPath, std
 uint32_t CharacterController::Move(Vec3 motion) {
     PhysicsSystem* s = PhysicsSystem::Current();
     if (!s) return flags_ = kCollidedNone;
-    if (!handle().IsValid()) s->Sync();
+    s->SyncPending();
     PhysicsWorld& w = s->world();
     if (!handle().IsValid() || !w.ColliderEnabled(handle())) return flags_ = kCollidedNone;
     Transform& t = transform();

@@ -61,6 +61,7 @@ struct BodyRec {
     uint8_t report = 0;       // OR of the colliders' report bits
     btVector3 preStepVelocity{0, 0, 0};
     bool hasTriggers = false; // some attached trigger follows the body
+    bool placed = false;      // added to the world (with its first collider, or at the next step)
 };
 
 struct PairRec {
@@ -90,8 +91,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::vector<uint32_t> freeBodies;
     size_t liveColliders = 0, liveBodies = 0;
+    size_t reportingColliders = 0; // colliders with report bits: contacts are gathered only then
+    size_t followerBodies = 0;     // bodies with trigger colliders that follow them
 
     std::vector<BodyId> awake;
+    std::vector<BodyId> unplaced; // bodies made since the last step and not yet in the world
     std::vector<PairRec> pairs, prevPairs;
     std::vector<ContactEvent> events;
     std::vector<ContactPointData> points;

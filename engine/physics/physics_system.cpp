@@ -79,18 +79,24 @@ PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings)
 
 PhysicsSystem::~PhysicsSystem() {
     // Components outlive the subsystem in some shutdown orders: leave them inert.
-    for (auto* list : {&bodies_, &pendingBodies_})
-        for (Rigidbody* rb : *list) {
-            rb->handle_ = {};
-            rb->slot_ = -1;
-            rb->pending_ = false;
-        }
-    for (auto* list : {&colliders_, &pendingColliders_})
-        for (Collider* c : *list) {
+    for (Component* p : pending_) {
+        if (auto* rb = dynamic_cast<Rigidbody*>(p)) rb->pending_ = false;
+        else if (auto* c = dynamic_cast<Collider*>(p)) c->pending_ = false;
+    }
+    for (Rigidbody* rb : bodies_) {
+        for (Collider* c : rb->owned_) {
             c->handle_ = {};
-            c->slot_ = -1;
-            c->pending_ = false;
+            c->owner_ = nullptr;
         }
+        rb->owned_.clear();
+        rb->handle_ = {};
+        rb->slot_ = -1;
+    }
+    for (Collider* c : dirty_) c->dirtyQueued_ = false;
+    for (Collider* c : colliders_) {
+        c->handle_ = {};
+        c->slot_ = -1;
+    }
     if (gCurrent == this) gCurrent = previous_;
 }
 
@@ -99,13 +105,14 @@ PhysicsSystem* PhysicsSystem::Current() { return gCurrent; }
 void PhysicsSystem::Register(Rigidbody& rb) {
     if (rb.pending_ || rb.slot_ >= 0) return;
     rb.pending_ = true;
-    pendingBodies_.push_back(&rb);
+    pending_.push_back(&rb);
     ++bodySetVersion_;
 }
 
 void PhysicsSystem::Unregister(Rigidbody& rb) {
-    if (rb.pending_) std::erase(pendingBodies_, &rb);
+    if (rb.pending_) std::erase(pending_, static_cast<Component*>(&rb));
     rb.pending_ = false;
+    while (!rb.owned_.empty()) Disown(*rb.owned_.back());
     SwapRemove<Rigidbody>(bodies_, rb, rb.slot_, [](Rigidbody& r) -> int& { return r.slot_; });
     if (rb.handle_.IsValid()) world_.DestroyBody(rb.handle_);
     rb.handle_ = {};
@@ -115,18 +122,51 @@ void PhysicsSystem::Unregister(Rigidbody& rb) {
 void PhysicsSystem::Register(Collider& c) {
     if (c.pending_ || c.slot_ >= 0) return;
     c.pending_ = true;
-    pendingColliders_.push_back(&c);
+    pending_.push_back(&c);
 }
 
 void PhysicsSystem::Unregister(Collider& c) {
-    if (c.pending_) std::erase(pendingColliders_, &c);
+    if (c.pending_) std::erase(pending_, static_cast<Component*>(&c));
     c.pending_ = false;
+    if (c.dirtyQueued_) std::erase(dirty_, &c);
+    c.dirtyQueued_ = false;
+    if (c.owner_) {
+        std::erase(c.owner_->owned_, &c);
+        c.owner_ = nullptr;
+    }
     SwapRemove<Collider>(colliders_, c, c.slot_, [](Collider& x) -> int& { return x.slot_; });
     if (c.handle_.IsValid()) world_.DestroyCollider(c.handle_);
     c.handle_ = {};
 }
 
-void PhysicsSystem::MarkShapeDirty(Collider& c) { c.shapeDirty_ = true; }
+void PhysicsSystem::MarkShapeDirty(Collider& c) {
+    c.shapeDirty_ = true;
+    if (!c.dirtyQueued_ && (c.slot_ >= 0 || c.owner_)) {
+        c.dirtyQueued_ = true;
+        dirty_.push_back(&c);
+    }
+}
+
+// A collider on the same object as its body is synced by the body: it leaves the
+// collider pass, which then only visits static, character and child colliders.
+void PhysicsSystem::Own(Rigidbody& rb, Collider& c) {
+    if (c.owner_ == &rb) return;
+    Disown(c);
+    SwapRemove<Collider>(colliders_, c, c.slot_, [](Collider& x) -> int& { return x.slot_; });
+    c.owner_ = &rb;
+    rb.owned_.push_back(&c);
+}
+
+void PhysicsSystem::Disown(Collider& c) {
+    if (c.owner_) {
+        std::erase(c.owner_->owned_, &c);
+        c.owner_ = nullptr;
+    }
+    if (c.slot_ < 0 && !c.pending_) {
+        c.slot_ = int(colliders_.size());
+        colliders_.push_back(&c);
+    }
+}
 
 ShapeDesc PhysicsSystem::WorldShape(Collider& c) const {
     ShapeDesc d = c.Shape();
@@ -153,8 +193,22 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
             world_.DestroyBody(rb.handle_);
             rb.handle_ = {};
             ++bodySetVersion_;
+            // Its colliders go back to the collider pass, which takes them out of the world.
+            while (!rb.owned_.empty()) Disown(*rb.owned_.back());
         }
         return;
+    }
+    // Owned colliders need a look only when bodies came or went or the object's
+    // components changed (contact reports depend on its behaviours).
+    const size_t comps = go.components().size();
+    if (rb.ownedVersion_ != bodySetVersion_ || rb.componentCount_ != comps) {
+        rb.componentCount_ = comps;
+        for (size_t i = 0; i < rb.owned_.size();) {
+            Collider* c = rb.owned_[i];
+            SyncCollider(*c);
+            if (i < rb.owned_.size() && rb.owned_[i] == c) ++i;
+        }
+        rb.ownedVersion_ = bodySetVersion_;
     }
     const Transform& t = go.transform();
     if (!rb.handle_.IsValid()) {
@@ -171,6 +225,7 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
         d.userData = &rb;
         rb.handle_ = world_.CreateBody(d);
         rb.poseVersion_ = t.version();
+        rb.syncedLayer_ = go.layer;
         ++bodySetVersion_;
         return;
     }
@@ -178,7 +233,10 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
         if (rb.isKinematic_) world_.MoveKinematic(rb.handle_, t.position(), t.rotation());
         else world_.SetBodyPose(rb.handle_, t.position(), t.rotation());
         rb.poseVersion_ = t.version();
+    }
+    if (go.layer != rb.syncedLayer_) {
         world_.SetBodyLayer(rb.handle_, go.layer);
+        rb.syncedLayer_ = go.layer;
     }
 }
 
@@ -192,9 +250,12 @@ void PhysicsSystem::SyncCollider(Collider& c) {
         reattach = !(c.body_ == rb);
         c.body_ = rb;
         c.attachVersion_ = bodySetVersion_;
+        if (rb && &rb->gameObject() == &go) Own(*rb, c);
+        else if (c.owner_) Disown(c);
     }
     if (!c.handle_.IsValid() && !want) return; // made once it is first wanted
     Rigidbody* rb = c.body_.get();
+    if (rb && !rb->handle_.IsValid()) rb = nullptr;
     const BodyId body = rb ? rb->handle_ : BodyId{};
     GameObject* bodyObject = rb ? &rb->gameObject() : nullptr;
     const size_t comps = go.components().size() + (bodyObject && bodyObject != &go ? bodyObject->components().size() << 16 : 0);
@@ -243,25 +304,38 @@ void PhysicsSystem::SyncCollider(Collider& c) {
     }
 }
 
-void PhysicsSystem::Sync() {
-    if (!pendingBodies_.empty()) {
-        for (Rigidbody* rb : pendingBodies_) {
+void PhysicsSystem::SyncPending() {
+    // New components in scene order, so the world is built in the order of the file.
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (auto* rb = dynamic_cast<Rigidbody*>(pending_[i])) {
             rb->pending_ = false;
             rb->slot_ = int(bodies_.size());
             bodies_.push_back(rb);
-        }
-        pendingBodies_.clear();
-    }
-    if (!pendingColliders_.empty()) {
-        for (Collider* c : pendingColliders_) {
+            SyncBody(*rb);
+        } else if (auto* c = dynamic_cast<Collider*>(pending_[i])) {
             c->pending_ = false;
             c->slot_ = int(colliders_.size());
             colliders_.push_back(c);
+            SyncCollider(*c);
         }
-        pendingColliders_.clear();
     }
+    pending_.clear();
+    for (size_t i = 0; i < dirty_.size(); ++i) {
+        Collider* c = dirty_[i];
+        c->dirtyQueued_ = false;
+        SyncCollider(*c);
+    }
+    dirty_.clear();
+}
+
+void PhysicsSystem::Sync() {
+    SyncPending();
     for (Rigidbody* rb : bodies_) SyncBody(*rb);
-    for (Collider* c : colliders_) SyncCollider(*c);
+    for (size_t i = 0; i < colliders_.size();) {
+        Collider* c = colliders_[i];
+        SyncCollider(*c);
+        if (i < colliders_.size() && colliders_[i] == c) ++i; // it may have moved to its body's list
+    }
 }
 
 void PhysicsSystem::FixedStep(float dt) {
@@ -338,7 +412,7 @@ namespace {
 
 PhysicsSystem* Ready() {
     PhysicsSystem* s = PhysicsSystem::Current();
-    if (s) s->Sync();
+    if (s) s->SyncPending();
     return s;
 }
 
@@ -405,7 +479,7 @@ std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMa
 void IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     PhysicsSystem* s = PhysicsSystem::Current();
     if (!s) return;
-    if (!a.handle().IsValid() || !b.handle().IsValid()) s->Sync();
+    s->SyncPending();
     s->world().IgnoreCollision(a.handle(), b.handle(), ignore);
 }
 

@@ -275,6 +275,7 @@ void PhysicsWorld::Impl::ApplyActivation(BodyRec& b) {
 
 void PhysicsWorld::Impl::AddBodyToWorld(BodyRec& b) {
     world->addRigidBody(b.rb.get(), GroupOf(b.layer), MaskOf(b.layer));
+    b.placed = true;
     ApplyGravity(b); // addRigidBody resets the gravity of bodies that use the world's
 }
 
@@ -283,6 +284,7 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::ReaddBody(BodyRec& b) {
+    if (!b.placed) return; // goes in later, with what it is then
     RemoveBodyFromWorld(b);
     AddBodyToWorld(b);
 }
@@ -295,6 +297,7 @@ void PhysicsWorld::Impl::RefreshBodyReport(BodyRec& b) {
 
 void PhysicsWorld::Impl::RebuildBody(BodyRec& b) {
     b.solids.clear();
+    if (b.hasTriggers) --followerBodies;
     b.hasTriggers = false;
     for (uint32_t ci : b.colliders) {
         const ColliderRec& c = *colliders[ci];
@@ -302,6 +305,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyRec& b) {
         if (c.trigger) b.hasTriggers = true;
         else b.solids.push_back(ci);
     }
+    if (b.hasTriggers) ++followerBodies;
     std::unique_ptr<btCompoundShape> old = std::move(b.compound);
     btCollisionShape* shape = &emptyShape;
     if (b.solids.size() == 1 && IsIdentity(colliders[b.solids[0]]->local)) {
@@ -316,6 +320,8 @@ void PhysicsWorld::Impl::RebuildBody(BodyRec& b) {
     if (b.rb->getBroadphaseHandle()) {
         DropPairs(b.rb.get());
         world->updateSingleAabb(b.rb.get());
+    } else if (!b.placed && !b.solids.empty()) {
+        AddBodyToWorld(b); // inserted once, with its shape
     }
 }
 
@@ -343,7 +349,8 @@ void PhysicsWorld::Impl::SyncColliderObject(ColliderRec& c) {
     else flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     obj->setCollisionFlags(flags);
-    if (flags & btCollisionObject::CF_KINEMATIC_OBJECT) obj->forceActivationState(DISABLE_DEACTIVATION);
+    // Fixed objects sleep, so pairs of them with sleeping bodies skip the narrow phase.
+    obj->forceActivationState((flags & btCollisionObject::CF_KINEMATIC_OBJECT) ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     obj->setUserPointer(&c);
     obj->setUserIndex(kObjectCollider);
     obj->setUserIndex2(follower ? int(c.body) : -1);
@@ -391,6 +398,10 @@ void PhysicsWorld::Impl::ApplyIgnores(ColliderRec& c) {
 void PhysicsWorld::Impl::CollectContacts() {
     pairs.clear();
     points.clear();
+    if (reportingColliders == 0 && prevPairs.empty()) {
+        events.clear();
+        return;
+    }
     const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -499,6 +510,9 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : impl_(std::make_un
                                                         w.config.get());
     w.filter = std::make_unique<ColliderFilterImpl>();
     w.world->getPairCache()->setOverlapFilterCallback(w.filter.get());
+    // Bounds of sleeping and fixed objects are refreshed where they move (here and in
+    // the setters), not every step.
+    w.world->setForceUpdateAllAabbs(false);
     w.world->setGravity(ToBt(settings.gravity));
     w.querySphere = std::make_unique<btSphereShape>(1.0f);
     w.queryObject = std::make_unique<btCollisionObject>();
@@ -521,19 +535,34 @@ void PhysicsWorld::Step(float dt) {
         for (auto& b : w.bodies)
             if (b->alive) w.ApplyDamping(*b);
     }
-    for (auto& b : w.bodies) {
-        if (!b->alive) continue;
-        b->preStepVelocity = b->rb->getLinearVelocity();
-        w.PlaceFollowers(*b);
-    }
+    for (BodyId id : w.unplaced)
+        if (BodyRec* b = w.Get(id); b && !b->placed) w.AddBodyToWorld(*b);
+    w.unplaced.clear();
+    if (w.reportingColliders > 0 || w.followerBodies > 0)
+        for (auto& b : w.bodies) {
+            if (!b->alive) continue;
+            b->preStepVelocity = b->rb->getLinearVelocity();
+            w.PlaceFollowers(*b);
+        }
     w.world->stepSimulation(dt, 0, dt);
+    // Bodies awake now or at the start of the step (the step that put them to sleep
+    // still moved them). User index 3 of a body keeps "was awake".
     w.awake.clear();
-    for (size_t i = 0; i < w.bodies.size(); ++i) {
-        BodyRec& b = *w.bodies[i];
-        if (!b.alive) continue;
-        if (!b.kinematic && b.rb->isActive()) w.awake.push_back({uint32_t(i), b.generation});
-        w.PlaceFollowers(b);
+    const btAlignedObjectArray<btRigidBody*>& movers = w.world->getNonStaticRigidBodies();
+    for (int i = 0; i < movers.size(); ++i) {
+        btRigidBody* rb = movers[i];
+        if (rb->isKinematicObject()) continue;
+        const bool active = rb->isActive();
+        if (active || rb->getUserIndex3()) {
+            const uint32_t index = uint32_t(rb->getUserIndex2());
+            w.awake.push_back({index, w.bodies[index]->generation});
+            if (!active) w.world->updateSingleAabb(rb); // moved in the step that put it to sleep
+        }
+        rb->setUserIndex3(active ? 1 : 0);
     }
+    if (w.followerBodies > 0)
+        for (auto& b : w.bodies)
+            if (b->alive) w.PlaceFollowers(*b);
     w.CollectContacts();
 }
 
@@ -640,7 +669,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     w.ApplyDamping(b);
     w.ApplyConstraints(b);
     w.ApplyActivation(b);
-    w.AddBodyToWorld(b);
+    w.unplaced.push_back({index, gen});
     ++w.liveBodies;
     return {index, gen};
 }
@@ -662,6 +691,8 @@ void PhysicsWorld::DestroyBody(BodyId id) {
         c.owner = pose;
     }
     w.RemoveBodyFromWorld(*b);
+    if (b->hasTriggers) --w.followerBodies;
+    b->hasTriggers = false;
     b->rb.reset();
     b->compound.reset();
     b->alive = false;
@@ -680,7 +711,7 @@ void PhysicsWorld::SetBodyPose(BodyId id, Vec3 position, Quat rotation) {
     b->rb->setWorldTransform(t);
     b->rb->setInterpolationWorldTransform(t);
     b->rb->activate();
-    w.world->updateSingleAabb(b->rb.get());
+    if (b->rb->getBroadphaseHandle()) w.world->updateSingleAabb(b->rb.get());
     w.PlaceFollowers(*b);
 }
 
@@ -694,7 +725,7 @@ void PhysicsWorld::MoveKinematic(BodyId id, Vec3 position, Quat rotation) {
     }
     // The step derives the body's velocity from its previous (interpolation) pose.
     b->rb->setWorldTransform(ToBt(position, rotation));
-    w.world->updateSingleAabb(b->rb.get());
+    if (b->rb->getBroadphaseHandle()) w.world->updateSingleAabb(b->rb.get());
 }
 
 Vec3 PhysicsWorld::BodyPosition(BodyId id) const {
@@ -760,6 +791,7 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
     Impl& w = *impl_;
     BodyRec* b = w.Get(id);
     if (!b || b->kinematic == kinematic) return;
+    const bool placed = b->placed;
     w.RemoveBodyFromWorld(*b);
     b->kinematic = kinematic;
     w.UpdateMassProps(*b);
@@ -769,7 +801,7 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
     }
     b->rb->setInterpolationWorldTransform(b->rb->getWorldTransform());
     w.ApplyActivation(*b);
-    w.AddBodyToWorld(*b);
+    if (placed) w.AddBodyToWorld(*b);
     b->rb->activate(true);
 }
 
@@ -949,6 +981,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
     c.userData = desc.userData;
     w.BuildShape(c);
     ++w.liveColliders;
+    if (c.report) ++w.reportingColliders;
     const ColliderId id{index, gen};
     if (BodyRec* b = w.Get(desc.body)) {
         c.body = desc.body.index;
@@ -973,6 +1006,7 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
     c->ignored.clear();
     w.RemoveColliderObject(*c);
     c->alive = false;
+    if (c->report) --w.reportingColliders;
     if (c->body != kNoIndex) {
         BodyRec& b = *w.bodies[c->body];
         std::erase(b.colliders, id.index);
@@ -1069,6 +1103,8 @@ void PhysicsWorld::SetColliderReport(ColliderId id, uint8_t report) {
     Impl& w = *impl_;
     ColliderRec* c = w.Get(id);
     if (!c) return;
+    if (c->report && !report) --w.reportingColliders;
+    if (!c->report && report) ++w.reportingColliders;
     c->report = report;
     if (c->body != kNoIndex) w.RefreshBodyReport(*w.bodies[c->body]);
 }

@@ -11,9 +11,12 @@
 #include "engine/core/object.h"
 #include "engine/physics/physics_world.h"
 
+#include <vector>
+
 namespace ic {
 
 class PhysicsSystem;
+class Collider;
 
 class Rigidbody final : public Component {
   public:
@@ -72,6 +75,11 @@ class Rigidbody final : public Component {
 
     BodyId handle_;
     uint32_t poseVersion_ = ~0u;
+    // Colliders on this object: synced with the body instead of in the collider pass.
+    std::vector<Collider*> owned_;
+    uint32_t ownedVersion_ = ~0u; // body-set version the owned list was checked against
+    size_t componentCount_ = 0;
+    int syncedLayer_ = -1;
     int slot_ = -1;
     bool pending_ = false;
 };

@@ -208,6 +208,36 @@ TEST_F(Scene, KinematicBodyMovedByItsTransformPushesAndKeepsItsPath) {
     EXPECT_GT(engine->Find("Crate")->transform().position().x, 1.8f);
 }
 
+TEST_F(Scene, SetterActivationAndNewBehavioursReachTheWorld) {
+    ASSERT_TRUE(Load(std::string(kGround) + R"(,
+      {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]})"))
+        << error;
+    GameObject* crate = engine->Find("Crate");
+    auto* box = crate->GetComponent<BoxCollider>();
+    Run(0.1f);
+    auto hitName = [&] {
+        RaycastHit hit;
+        return Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit) ? hit.collider->gameObject().name : std::string();
+    };
+    EXPECT_EQ(hitName(), "Crate");
+    box->setEnabled(false);
+    EXPECT_EQ(hitName(), "Ground"); // seen by the next query, no step needed
+    box->setEnabled(true);
+    EXPECT_EQ(hitName(), "Crate");
+    crate->SetActive(false);
+    engine->Tick(0.02f);
+    EXPECT_EQ(hitName(), "Ground");
+    crate->SetActive(true);
+    engine->Tick(0.02f);
+    EXPECT_EQ(hitName(), "Crate");
+
+    // A behaviour added while running hears the next contact.
+    crate->AddComponent<ContactProbe>();
+    crate->transform().setPosition({0, 2, 0});
+    Run(1.0f);
+    EXPECT_TRUE(Logged("Crate.CollisionEnter:Ground:Base"));
+}
+
 TEST_F(Scene, BrokenSettingsFileIsReportedAndDefaultsKept) {
     const auto dir = std::filesystem::temp_directory_path() / "ic_physics_settings_test";
     std::filesystem::create_directories(dir);
