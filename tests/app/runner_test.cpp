@@ -63,7 +63,7 @@ TEST_F(Runner, ScriptedRunReportsItsStateInTheDump) {
     EXPECT_EQ(r.dump["frames"], 60);
     EXPECT_NEAR(r.dump["time"].get<double>(), 1.5, 1e-6);
     EXPECT_EQ(r.dump["scene"]["name"], "Sample");
-    EXPECT_EQ(r.dump["scene"]["build_index"], 0);
+    EXPECT_EQ(r.dump["scene"]["build_index"], -1); // loaded by name, not in the build list
     for (const char* key : {"real_time", "time_scale", "prefs", "events", "log", "statics", "objects"})
         EXPECT_TRUE(r.dump.contains(key)) << key;
     const Json* box = Object(r.dump, "Box");

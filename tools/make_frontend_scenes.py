@@ -1,0 +1,429 @@
+#!/usr/bin/env python3
+"""Writes the front-end scene files (assets/scenes/*.json) and assets/build.json.
+
+The menus share one look: a full-screen background, a title bar, coloured
+buttons with a darker lower edge (pressed states come from the UI layer's
+state colours), lock markers on locked level buttons, loading panels with a bar
+and its percentage label. Run from the project root:
+
+    python3 tools/make_frontend_scenes.py
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+SCENES = os.path.join(ROOT, "assets", "scenes")
+CLICK = "sounds/click.wav"
+BG = "ui/menu_bg.png"
+
+# Palette
+NAVY = "#101a2b"
+PANEL = "#1b2840e8"
+PANEL_LIGHT = "#26385aee"
+DIM = "#05080dcc"
+GREEN = "#2fbf5b"
+BLUE = "#2f7fe0"
+ORANGE = "#f08a24"
+PURPLE = "#8a4fd8"
+RED = "#d8413a"
+STEEL = "#5d6b82"
+GOLD = "#ffcc33"
+WHITE = "#ffffff"
+INK = "#0d1220"
+LOCKED = "#3a4356"
+
+
+def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "UIRect", "fields": {"anchorMin": list(amin), "anchorMax": list(amax or amin),
+                                         "pivot": list(pivot), "anchoredPosition": list(pos),
+                                         "sizeDelta": list(size)}}
+
+
+def at(x, y, w, h):
+    """Fixed-size element centred at (x, y) from the bottom-left of a 1280x720 parent."""
+    return rect((0, 0), (0, 0), (x, y), (w, h))
+
+
+def stretch(inset=0):
+    return rect((0, 0), (1, 1), (0, 0), (-2 * inset, -2 * inset))
+
+
+def obj(name, components=(), children=(), active=True, tag=None):
+    o = {"name": name, "layer": "UI", "components": list(components)}
+    if children:
+        o["children"] = list(children)
+    if not active:
+        o["active"] = False
+    if tag:
+        o["tag"] = tag
+    return o
+
+
+def image(color=WHITE, texture=None, raycast=True, **extra):
+    f = {"color": color, "raycastTarget": raycast}
+    if texture:
+        f["texture"] = texture
+    f.update(extra)
+    return {"type": "Image", "fields": f}
+
+
+def text(name, s, size, r, color=WHITE, align="MiddleCenter", bold=False):
+    return obj(name, [r, {"type": "Text", "fields": {"text": s, "fontSize": size, "color": color,
+                                                      "alignment": align, "bold": bold, "wordWrap": True}}])
+
+
+def call(target, component, handler, arg=None):
+    b = {"target": target, "component": component, "handler": handler}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(name, label, color, r, on_click=(), interactable=True, size=28, first_children=(), label_color=WHITE):
+    """A coloured button: body, darker lower edge, label. `first_children` come first (lock markers)."""
+    kids = list(first_children)
+    kids.append(obj("Edge", [rect((0, 0), (1, 0), (0, 4), (0, 8)), image("#00000055", raycast=False)]))
+    kids.append(text("Label", label, size, stretch(6), label_color, bold=True))
+    return obj(name, [r, image(color),
+                      {"type": "Button", "fields": {"interactable": interactable, "onClick": list(on_click),
+                                                    "pressedColor": [0.7, 0.7, 0.7, 1],
+                                                    "hoverColor": [1.08, 1.08, 1.08, 1],
+                                                    "disabledColor": [0.55, 0.55, 0.6, 1]}}], kids)
+
+
+def background(title=None, subtitle=None):
+    kids = [obj("Background", [stretch(), image(WHITE, BG, raycast=True)])]
+    if title:
+        kids.append(obj("TitleBar", [rect((0, 1), (1, 1), (0, -60), (0, 120)), image("#0a1120c0", raycast=False)], [
+            text("Title", title, 54, stretch(), GOLD, bold=True),
+        ]))
+    if subtitle:
+        kids.append(text("Subtitle", subtitle, 24, rect((0, 1), (1, 1), (0, -140), (0, 40)), "#c8d4ea"))
+    return kids
+
+
+def canvas(children):
+    return obj("Canvas", [{"type": "Canvas", "fields": {"referenceResolution": [1280, 720],
+                                                          "matchWidthOrHeight": 0.5}}], children)
+
+
+def sound_source():
+    return {"type": "AudioSource", "fields": {"playOnAwake": False, "volume": 0.8}}
+
+
+def ads(extra=()):
+    return obj("Ads", [{"type": "QuillfernAds", "fields": {"userConsent": True}}] + list(extra))
+
+
+def camera():
+    return {"name": "MainCamera", "tag": "MainCamera", "position": [0, 1, -10],
+            "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": NAVY}}]}
+
+
+def scene(name, comment, objects):
+    return {"name": name, "comment": comment, "objects": objects}
+
+
+def write(name, doc):
+    path = os.path.join(SCENES, name + ".json")
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+# ---------------------------------------------------------------------------
+
+def splash():
+    c = "Consent"
+    untick = obj("ConsentUntick", [stretch(), image(DIM)], [
+        obj("Box", [at(640, 380, 900, 520), image(PANEL)], [
+            text("Title", "Your privacy matters", 40, at(450, 470, 820, 60), GOLD, bold=True),
+            obj("Picture", [at(190, 280, 300, 300), image(WHITE)]),
+            text("Body", "We show ads to keep Ironclash free. With your consent our partners may use "
+                         "data about this device to show you ads that fit your interests. You can "
+                         "change your mind at any time in the privacy settings.",
+                 22, at(590, 300, 540, 220), "#e4ebf7", "UpperLeft"),
+            button("TickBox", "[   ]  I agree to personalised ads", STEEL, at(590, 130, 540, 64),
+                   [call(c, "AdsConsentFirstController", "On_tickbutton")], size=24),
+        ]),
+    ])
+    tick = obj("ConsentTick", [stretch(), image(DIM)], [
+        obj("Box", [at(640, 380, 900, 520), image(PANEL)], [
+            text("Title", "Your privacy matters", 40, at(450, 470, 820, 60), GOLD, bold=True),
+            obj("Picture", [at(190, 280, 300, 300), image(WHITE)]),
+            text("Body", "Thank you. Ads will be chosen with your consent. You can withdraw it at any "
+                         "time in the privacy settings.", 22, at(590, 330, 540, 160), "#e4ebf7", "UpperLeft"),
+            button("TickBox", "[X]  I agree to personalised ads", BLUE, at(590, 190, 540, 64),
+                   [call(c, "AdsConsentFirstController", "On_Untickbutton")], size=24),
+            button("Accept", "ACCEPT AND CONTINUE", GREEN, at(590, 100, 540, 72),
+                   [call(c, "AdsConsentFirstController", "On_consentokbutton")], size=28),
+        ]),
+    ], active=False)
+    objs = [
+        camera(),
+        obj("GameId", [{"type": "GameId", "fields": {"gameid": "consent/"}}]),
+        ads(),
+        obj("Push", [{"type": "PushMessagingSetup"}]),
+        obj(c, [{"type": "AdsConsentFirstController", "fields": {
+            "splash": "Canvas/Splash", "untickpanel": "Canvas/ConsentUntick", "tickpanel": "Canvas/ConsentTick",
+            "splashImage": "Canvas/Splash", "consentImage1": "Canvas/ConsentUntick/Box/Picture",
+            "consentImage2": "Canvas/ConsentTick/Box/Picture"}}]),
+        canvas([
+            obj("Splash", [stretch(), image(WHITE)], [
+                text("Loading", "Loading...", 26, rect((0.5, 0), (0.5, 0), (0, 40), (400, 40)), WHITE),
+            ]),
+            untick,
+            tick,
+        ]),
+    ]
+    write("Splash", scene("Splash", "Build index 0: the opening splash with the first-run ad consent.", objs))
+
+
+def main_menu():
+    m = "MainMenu"
+    mm = "MainMenu_GC02"
+    menu = obj("Menu", [at(640, 330, 520, 470)], [
+        button("Play", "PLAY", GREEN, at(260, 420, 420, 84), [call(m, mm, "Play")], size=38),
+        button("Continue", "CONTINUE", BLUE, at(260, 320, 420, 70), [call(m, mm, "Continue")]),
+        button("Rate", "RATE US", ORANGE, at(155, 225, 205, 64), [call(m, mm, "FeedBack")], size=24),
+        button("More", "MORE GAMES", PURPLE, at(365, 225, 205, 64), [call(m, mm, "moreapps")], size=24),
+        button("Spin", "SPIN THE WHEEL", "#d6a21e", at(260, 140, 420, 64),
+               [call("Spin", "spinloader", "loadspin")], size=26, label_color=INK),
+        button("Exit", "EXIT", RED, at(260, 55, 300, 60), [call(m, mm, "Exit")], size=26),
+    ])
+    dialog = obj("ExitDialog", [stretch(), image(DIM)], [
+        obj("Box", [at(640, 380, 620, 320), image(PANEL)], [
+            text("Question", "Leave the battle?", 40, at(310, 230, 560, 70), GOLD, bold=True),
+            text("Detail", "Your progress is saved.", 24, at(310, 170, 560, 40), "#e4ebf7"),
+            button("Yes", "YES", RED, at(170, 70, 220, 70), [call(m, mm, "ButtonYes")]),
+            button("No", "NO", GREEN, at(450, 70, 220, 70), [call(m, mm, "ButtonNo")]),
+        ]),
+    ], active=False)
+    objs = [
+        camera(),
+        ads(),
+        obj("Placements", [{"type": "BackToMainMenuAd"}]),
+        obj(m, [{"type": mm, "fields": {"dialogexit": "Canvas/ExitDialog", "play": "Canvas/Menu/Play",
+                                          "feedback": "Canvas/Menu/Rate", "exitbt": "Canvas/Menu/Exit",
+                                          "buttonSound": CLICK}}, sound_source()]),
+        obj("Spin", [{"type": "spinloader"}]),
+        canvas(background("IRONCLASH", "Robots. Hammers. Tornadoes.") + [menu, dialog]),
+    ]
+    write("Mainmenu_GC02", scene("Mainmenu_GC02", "Build index 1: the main menu.", objs))
+
+
+ROBOTS = [
+    ("IRONCLAD", "Heavy hammer robot", BLUE, (0.9, 0.5, 0.6)),
+    ("VULCAN", "Fire-forged brawler", ORANGE, (0.7, 0.9, 0.5)),
+    ("STRIKER", "Fast bike-form scout", GREEN, (0.5, 0.6, 0.95)),
+]
+
+
+def robot_card(i, name, blurb, color, stats):
+    bars = []
+    for j, (label, v) in enumerate(zip(("Armour", "Power", "Speed"), stats)):
+        y = 120 - j * 44
+        bars.append(text("Stat%d" % j, label, 22, at(90, y, 140, 36), "#c8d4ea", "MiddleLeft"))
+        bars.append(obj("Bar%d" % j, [at(300, y, 260, 18), image("#0b1322")], [
+            obj("Fill", [rect((0, 0), (v, 1), (0, 0), (0, 0)), image(color, raycast=False)])]))
+    body = [
+        obj("Portrait", [at(230, 330, 300, 230), image(PANEL_LIGHT)], [
+            obj("Head", [at(150, 185, 90, 60), image(color, raycast=False)], [
+                obj("Eye", [at(45, 32, 60, 14), image(GOLD, raycast=False)])]),
+            obj("Body", [at(150, 110, 150, 90), image(color, raycast=False)]),
+            obj("Core", [at(150, 115, 40, 40), image(GOLD, raycast=False)]),
+            obj("ArmL", [at(55, 105, 30, 100), image(color, raycast=False)]),
+            obj("ArmR", [at(245, 105, 30, 100), image(color, raycast=False)]),
+            obj("Hammer", [at(262, 160, 60, 36), image(STEEL, raycast=False)]),
+            obj("LegL", [at(115, 35, 36, 60), image(color, raycast=False)]),
+            obj("LegR", [at(185, 35, 36, 60), image(color, raycast=False)]),
+        ]),
+        text("Name", name, 40, at(230, 190, 420, 50), GOLD, bold=True),
+        text("Blurb", blurb, 22, at(230, 160, 420, 30), "#e4ebf7"),
+    ] + bars
+    return obj("Robot%d" % i, [at(640, 380, 460, 460), image(PANEL)], body)
+
+
+def robot_selection():
+    h = "Selection"
+    hs = "HorseSelection"
+    objs = [
+        camera(),
+        ads([{"type": "ShowSmartBanner"}]),
+        obj(h, [{"type": hs, "fields": {"buttonSound": CLICK,
+                                          "GOList": ["Canvas/Robots/Robot%d" % i for i in range(len(ROBOTS))],
+                                          "nextbtn": "Canvas/Next", "textselect": "Canvas/LockText"}},
+                sound_source()]),
+        canvas(background("CHOOSE YOUR ROBOT") + [
+            obj("Robots", [stretch()], [robot_card(i, *r) for i, r in enumerate(ROBOTS)]),
+            button("Previous", "<", STEEL, at(330, 380, 90, 120), [call(h, hs, "ShowPrevious")], size=54),
+            button("NextRobot", ">", STEEL, at(950, 380, 90, 120), [call(h, hs, "ShowNext")], size=54),
+            text("LockText", "", 26, at(640, 130, 600, 40), RED, bold=True),
+            button("Back", "BACK", STEEL, at(130, 650, 180, 60), [call(h, hs, "ButtonBack")], size=26),
+            button("Next", "NEXT", GREEN, at(1100, 180, 240, 76), [call(h, hs, "ButtonNexLevel")], size=32),
+        ]),
+    ]
+    write("RobotSelection", scene("RobotSelection", "Build index 2: robot selection.", objs))
+
+
+ENVIRONMENTS = [("CITY", "#4a79c9"), ("DESERT", "#d59a3d"), ("SNOW", "#8fc6e6"), ("NIGHT", "#4b3f8f")]
+GROUP_SCENES = ["LevelSelection1", "LevelSelection2", "LevelSelection3", "LevelSelection4"]
+
+
+def mode_selection():
+    s = "Selection"
+    ms = "MissionSelection"
+    envs = []
+    for i, (label, color) in enumerate(ENVIRONMENTS):
+        envs.append(button("Environment%d" % i, label, color, at(235 + i * 270, 75, 240, 150),
+                           [call(s, ms, "SelectWeather", i)], size=30))
+    groups = []
+    for g in range(4):
+        groups.append(button("Group%d" % (g + 1), "GROUP %d\nLevels %d-%d" % (g + 1, g * 10 + 1, g * 10 + 10),
+                             [BLUE, ORANGE, PURPLE, RED][g], at(235 + g * 270, 85, 240, 130),
+                             [call(s, ms, "ChangeScene", GROUP_SCENES[g])], interactable=False, size=26))
+    loading = obj("Loading", [stretch(), image(WHITE, BG)], [
+        text("Title", "FREE BATTLE", 56, at(640, 470, 900, 80), GOLD, bold=True),
+        text("Hint", "Get ready: enemies come from every side.", 26, at(640, 400, 900, 40), "#e4ebf7"),
+        obj("MainLoading", [at(640, 300, 700, 34), image("#0b1322")], [
+            obj("Bar", [stretch(3), image(GREEN, raycast=False, fillMethod="Horizontal", fillAmount=0)]),
+        ]),
+        obj("Tip", [at(640, 210, 760, 60), image(PANEL_LIGHT)], [
+            text("Text", "Tip: throw the hammer at a far target for a slow-motion strike.", 22, stretch(8))],
+            active=False),
+    ], active=False)
+    loading["components"].append({"type": "SetLoadingOn", "fields": {"loadingPanal": "Canvas/Loading/Tip"}})
+    loading["components"].append({"type": "LoadingAd"})
+    loading["children"][2]["components"].append(
+        {"type": "loadingscreen1", "fields": {"loadingBar": "Canvas/Loading/MainLoading/Bar"}})
+    objs = [
+        camera(),
+        ads([{"type": "ShowSmartBanner"}]),
+        obj(s, [{"type": ms, "fields": {
+            "buttonSound": CLICK, "loading": "Canvas/Loading", "bg": "Canvas/Background",
+            "scroll": "Canvas/Scroll", "btns": "Canvas/Buttons", "missions": "Canvas/Missions",
+            "freebattle": "Canvas/FreeBattle",
+            "levelsContent": ["Canvas/Scroll/Group%d" % (g + 1) for g in range(4)]}}, sound_source()]),
+        canvas(background("CHOOSE THE BATTLEFIELD") + [
+            obj("Buttons", [stretch()], [
+                button("Back", "BACK", STEEL, at(130, 650, 180, 60), [call(s, ms, "OnBtnBack")], size=26),
+                text("EnvironmentTitle", "Environment", 28, at(640, 530, 500, 40), "#c8d4ea", bold=True),
+                obj("Environments", [at(640, 430, 1280, 150)], envs),
+            ]),
+            button("Missions", "MISSIONS", BLUE, at(460, 230, 320, 90), [call(s, ms, "Missions")], size=34),
+            button("FreeBattle", "FREE BATTLE", RED, at(820, 230, 320, 90), [call(s, ms, "FreeBattle")], size=34),
+            obj("Scroll", [at(640, 230, 1280, 170)], groups, active=False),
+            loading,
+        ]),
+    ]
+    write("ModeSelection", scene("ModeSelection", "Build index 3: mode and environment selection.", objs))
+
+
+def level_buttons(target, comp, group):
+    out = []
+    for n in range(10):
+        x = 260 + (n % 5) * 190
+        y = 440 - (n // 5) * 190
+        lock = obj("Lock", [stretch(), image("#0a0f1acc", raycast=False)], [
+            text("Label", "LOCKED", 20, rect((0, 0), (1, 0), (0, 22), (0, 30)), "#aab4c8", bold=True)])
+        out.append(button("Level%d" % (n + 1), str(group * 10 + n + 1), [BLUE, ORANGE, PURPLE, RED][group],
+                          at(x, y, 160, 160), [call(target, comp, "OnBtnLevel%d" % (n + 1))],
+                          interactable=False, size=54, first_children=[lock]))
+    return out
+
+
+def level_selection(group, comp, name, gameplay_note, with_bar=True, back_field="button_back"):
+    s = "Selection"
+    fields = {"back": "Canvas/LevelPanel", "loading": "Canvas/Loading", "buttonSound": CLICK,
+              "levelsContent": ["Canvas/LevelPanel/Level%d" % (n + 1) for n in range(10)],
+              back_field: "Canvas/Back"}
+    loading_kids = [
+        text("Title", "GROUP %d" % (group + 1), 56, at(640, 470, 900, 80), GOLD, bold=True),
+        text("Hint", "Loading the battlefield...", 26, at(640, 400, 900, 40), "#e4ebf7"),
+    ]
+    if with_bar:
+        fields["loadingslider"] = "Canvas/Loading/LoadingBar"
+        fields["loadingtext"] = "Canvas/Loading/LoadingText"
+        loading_kids += [
+            obj("LoadingBar", [at(640, 300, 700, 34), image("#0b1322"),
+                               {"type": "Slider", "fields": {"interactable": False, "value": 0,
+                                                             "fillRect": "Canvas/Loading/LoadingBar/Fill"}}], [
+                obj("Fill", [stretch(), image(GREEN, raycast=False)])]),
+            text("LoadingText", "0%", 30, at(640, 250, 300, 44), WHITE, bold=True),
+        ]
+    else:
+        loading_kids.append(obj("Spinner", [at(640, 300, 80, 80), image(GOLD, raycast=False),
+                                            {"type": "Spinner", "fields": {"degreesPerSecond": 180,
+                                                                           "axis": [0, 0, 1]}}]))
+    objs = [
+        camera(),
+        ads([{"type": "ShowSmartBanner"}]),
+        obj(s, [{"type": comp, "fields": fields}, sound_source()]),
+        canvas(background("GROUP %d  -  MISSIONS" % (group + 1), "Levels unlock one at a time.") + [
+            obj("LevelPanel", [stretch()], level_buttons(s, comp, group)),
+            button("Back", "BACK", STEEL, at(130, 650, 180, 60), [call(s, comp, "OnBtnBack")], size=26),
+            obj("Loading", [stretch(), image(WHITE, BG), {"type": "LoadingAd"}], loading_kids, active=False),
+        ]),
+    ]
+    write(name, scene(name, gameplay_note, objs))
+
+
+def gameplay(name):
+    objs = [
+        camera(),
+        obj("Entry", [{"type": "PlaceholderScreen", "fields": {"readout": "Canvas/Briefing/Readout"}}]),
+        canvas(background("BATTLE ZONE", "The arena is being built. Here is what you chose.") + [
+            obj("Briefing", [at(640, 360, 620, 300), image(PANEL)], [
+                text("Readout", "", 32, stretch(24), WHITE, "MiddleLeft"),
+            ]),
+            button("Home", "MAIN MENU", GREEN, at(640, 140, 320, 76),
+                   [call("Entry", "PlaceholderScreen", "GoHome")], size=30),
+        ]),
+    ]
+    write(name, scene(name, "Gameplay scene loaded by name; shows the state it was entered with.", objs))
+
+
+def spin_wheel():
+    objs = [
+        camera(),
+        ads(),
+        obj("Entry", [{"type": "PlaceholderScreen"}]),
+        canvas(background("SPIN THE WHEEL", "Spend coins, win coins, diamonds and gems.") + [
+            obj("Wheel", [at(640, 350, 300, 300), image(GOLD, raycast=False),
+                          {"type": "Spinner", "fields": {"degreesPerSecond": 30, "axis": [0, 0, 1]}}], [
+                obj("Hub", [at(150, 150, 80, 80), image(RED, raycast=False)])]),
+            button("Back", "BACK", STEEL, at(640, 130, 260, 70),
+                   [call("Entry", "PlaceholderScreen", "GoHome")], size=28),
+        ]),
+    ]
+    write("SpinWheel", scene("SpinWheel", "The prize-wheel scene, loaded by name from the main menu.", objs))
+
+
+def build_settings():
+    scenes = ["scenes/Splash.json", "scenes/Mainmenu_GC02.json", "scenes/RobotSelection.json",
+              "scenes/ModeSelection.json"] + ["scenes/%s.json" % n for n in GROUP_SCENES]
+    with open(os.path.join(ROOT, "assets", "build.json"), "w") as f:
+        json.dump({"scenes": scenes}, f, indent=2)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    splash()
+    main_menu()
+    robot_selection()
+    mode_selection()
+    level_selection(0, "MissionOneSelection", "LevelSelection1",
+                    "Build index 4: level selection of group 1, loading bar into GamePlay_GC02.")
+    level_selection(1, "MissionTwoSelection", "LevelSelection2", "Build index 5: level selection of group 2.",
+                    with_bar=False, back_field="backBtn")
+    level_selection(2, "MissionThreeSelection", "LevelSelection3", "Build index 6: level selection of group 3.",
+                    with_bar=False, back_field="backBtn")
+    level_selection(3, "MissionFourSelection", "LevelSelection4", "Build index 7: level selection of group 4.",
+                    with_bar=False, back_field="backBtn")
+    level_selection(0, "MissionOneSelectionFM01", "LevelSelection1FM01",
+                    "Group-1 level selection, second variant (loaded by name): loading bar and a delayed "
+                    "load into GamePlay, whichever comes first.")
+    gameplay("GamePlay")
+    gameplay("GamePlay_GC02")
+    spin_wheel()
+    build_settings()
