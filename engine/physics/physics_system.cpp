@@ -11,6 +11,10 @@ namespace {
 
 PhysicsSystem* gCurrent = nullptr;
 
+// A kinematic body whose transform moves farther than this in one step is teleported.
+constexpr float kTeleportDistance = 2.0f; // metres
+constexpr float kTeleportDegrees = 90.0f;
+
 PhysicsSettings SettingsFromAssets() {
     PhysicsSettings s;
     for (int i = 0; i < kLayerCount; ++i) {
@@ -230,8 +234,14 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
         return;
     }
     if (t.version() != rb.poseVersion_) {
-        if (rb.isKinematic_) world_.MoveKinematic(rb.handle_, t.position(), t.rotation());
-        else world_.SetBodyPose(rb.handle_, t.position(), t.rotation());
+        // A kinematic body follows its transform with the matching velocity, so it
+        // pushes what it moves into; a jump (re-parenting, a reset) is a teleport.
+        const Vec3 p = t.position();
+        const Quat q = t.rotation();
+        const bool jump = glm::length(p - world_.BodyPosition(rb.handle_)) > kTeleportDistance ||
+                          QuatAngle(q, world_.BodyRotation(rb.handle_)) > kTeleportDegrees;
+        if (rb.isKinematic_ && !jump) world_.MoveKinematic(rb.handle_, p, q);
+        else world_.SetBodyPose(rb.handle_, p, q);
         rb.poseVersion_ = t.version();
     }
     if (go.layer != rb.syncedLayer_) {

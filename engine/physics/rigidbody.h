@@ -1,7 +1,8 @@
 // Rigidbody: puts its object (and the colliders on it and its children) under
 // physics. The physics step writes the pose of awake bodies back to the transform;
-// moving the transform of a dynamic body teleports it, of a kinematic one moves it
-// with a velocity that pushes dynamic bodies on its way.
+// moving the transform of a dynamic body teleports it. A kinematic body follows its
+// transform at the next step with the matching velocity, pushing dynamic bodies on its
+// way; a jump of more than 2 m or 90 degrees in one step is a teleport instead.
 //
 // Scene fields: "mass" (kg), "drag", "angularDrag" (1/s), "useGravity", "isKinematic",
 // "constraints" (RigidbodyConstraints bits: 2/4/8 freeze position X/Y/Z,

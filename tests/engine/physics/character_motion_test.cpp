@@ -16,7 +16,7 @@ ColliderDesc Box(Vec3 pos, Vec3 size, Quat rot = Quat(1, 0, 0, 0)) {
 }
 
 // Ground top at y = 0; the capsule (radius 0.4, height 2) stands on its owner's position.
-struct Character : ::testing::Test {
+struct PhysicsCharacter : ::testing::Test {
     PhysicsWorld world;
     ColliderId cc;
     CharacterMoveSettings settings; // step 0.3, slope 45 degrees
@@ -41,7 +41,7 @@ struct Character : ::testing::Test {
     Vec3 Pos() const { return world.CharacterPosition(cc); }
 };
 
-TEST_F(Character, ReportsGroundOnlyWhenItTouchesItBelow) {
+TEST_F(PhysicsCharacter, ReportsGroundOnlyWhenItTouchesItBelow) {
     EXPECT_TRUE(world.MoveCharacter(cc, {0, -0.1f, 0}, settings) & kCollidedBelow);
     EXPECT_NEAR(Pos().y, 0.0f, 0.021f);
     // A sideways move on flat ground still finds the ground under it.
@@ -56,7 +56,7 @@ TEST_F(Character, ReportsGroundOnlyWhenItTouchesItBelow) {
     EXPECT_NEAR(Pos().y, 2.0f, 0.021f); // head at 4 against the ceiling
 }
 
-TEST_F(Character, ClimbsAStepLowerThanItsStepOffset) {
+TEST_F(PhysicsCharacter, ClimbsAStepLowerThanItsStepOffset) {
     world.CreateCollider(Box({5, 0.1f, 0}, {4, 0.2f, 4})); // top at 0.2, from x = 3
     const uint32_t flags = Walk({0.1f, 0, 0}, 50);
     EXPECT_NEAR(Pos().x, 5.0f, 1e-3f);
@@ -64,14 +64,14 @@ TEST_F(Character, ClimbsAStepLowerThanItsStepOffset) {
     EXPECT_TRUE(flags & kCollidedBelow);
 }
 
-TEST_F(Character, StopsAtAStepHigherThanItsStepOffset) {
+TEST_F(PhysicsCharacter, StopsAtAStepHigherThanItsStepOffset) {
     world.CreateCollider(Box({5, 0.25f, 0}, {4, 0.5f, 4}));
     Walk({0.1f, 0, 0}, 50);
     EXPECT_NEAR(Pos().x, 3.0f - 0.4f, 0.03f);
     EXPECT_LT(Pos().y, 0.05f);
 }
 
-TEST_F(Character, StopsAtAWallAndSlidesAlongIt) {
+TEST_F(PhysicsCharacter, StopsAtAWallAndSlidesAlongIt) {
     world.CreateCollider(Box({3.5f, 2, 0}, {1, 4, 20})); // face at x = 3
     uint32_t flags = Walk({0.1f, 0, 0}, 40);
     EXPECT_TRUE(flags & kCollidedSides);
@@ -85,7 +85,7 @@ TEST_F(Character, StopsAtAWallAndSlidesAlongIt) {
     EXPECT_NEAR(Pos().z, 3.0f, 0.05f);
 }
 
-TEST_F(Character, SlopeLimitDecidesWhatCanBeClimbed) {
+TEST_F(PhysicsCharacter, SlopeLimitDecidesWhatCanBeClimbed) {
     struct Case {
         float degrees;
         bool climbs;
@@ -119,7 +119,7 @@ TEST_F(Character, SlopeLimitDecidesWhatCanBeClimbed) {
     }
 }
 
-TEST_F(Character, EntersTriggersAndBlocksBodies) {
+TEST_F(PhysicsCharacter, EntersTriggersAndBlocksBodies) {
     ColliderDesc td = Box({3, 1, 0}, {1, 2, 1});
     td.isTrigger = true;
     td.report = kReportEnterExit;

@@ -59,7 +59,7 @@ class Walker : public Behaviour {
     }
 };
 
-struct Scene : ::testing::Test {
+struct PhysicsScene : ::testing::Test {
     std::unique_ptr<Engine> engine;
     PhysicsSystem* physics = nullptr;
     std::string error;
@@ -89,7 +89,7 @@ constexpr const char* kGround =
     R"({"name": "Ground", "tag": "Base", "position": [0, -0.5, 0],
         "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]})";
 
-TEST_F(Scene, BodyFallsAndItsBehaviourHearsTheContact) {
+TEST_F(PhysicsScene, BodyFallsAndItsBehaviourHearsTheContact) {
     ASSERT_TRUE(Load(std::string(kGround) + R"(,
       {"name": "Crate", "tag": "Enemy", "position": [0, 3, 0], "components": [
         {"type": "Rigidbody", "fields": {"mass": 2, "angularDrag": 0.1}},
@@ -115,7 +115,7 @@ TEST_F(Scene, BodyFallsAndItsBehaviourHearsTheContact) {
     EXPECT_EQ(Journal(), std::vector<std::string>{"Crate.CollisionExit:Ground:Base"});
 }
 
-TEST_F(Scene, TriggerVolumeAndCharacterHearEachOther) {
+TEST_F(PhysicsScene, TriggerVolumeAndCharacterHearEachOther) {
     ASSERT_TRUE(Load(std::string(kGround) + R"(,
       {"name": "Gate", "position": [3, 1, 0], "components": [
         {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [1, 2, 4]}}, {"type": "ContactProbe"}]},
@@ -137,7 +137,7 @@ TEST_F(Scene, TriggerVolumeAndCharacterHearEachOther) {
     EXPECT_EQ(folded, expected);
 }
 
-TEST_F(Scene, QueriesSeeSceneObjectsLayersAndAttachedBodies) {
+TEST_F(PhysicsScene, QueriesSeeSceneObjectsLayersAndAttachedBodies) {
     ASSERT_TRUE(Load(std::string(kGround) + R"(,
       {"name": "Robot", "position": [0, 0, 5], "components": [
         {"type": "Rigidbody", "fields": {"isKinematic": true}}],
@@ -169,7 +169,7 @@ TEST_F(Scene, QueriesSeeSceneObjectsLayersAndAttachedBodies) {
     EXPECT_EQ(near[0]->attachedRigidbody(), engine->Find("Robot")->GetComponent<Rigidbody>());
 }
 
-TEST_F(Scene, CapsuleChangesAndFrozenBodiesStayUpright) {
+TEST_F(PhysicsScene, CapsuleChangesAndFrozenBodiesStayUpright) {
     ASSERT_TRUE(Load(std::string(kGround) + R"(,
       {"name": "Robot", "position": [0, 0.01, 0], "components": [
         {"type": "Rigidbody", "fields": {"constraints": 112}},
@@ -193,7 +193,7 @@ TEST_F(Scene, CapsuleChangesAndFrozenBodiesStayUpright) {
     EXPECT_NEAR(capsule->bounds().min.y, robot->transform().position().y, 0.01f);
 }
 
-TEST_F(Scene, KinematicBodyMovedByItsTransformPushesAndKeepsItsPath) {
+TEST_F(PhysicsScene, KinematicBodyMovedByItsTransformPushesAndKeepsItsPath) {
     ASSERT_TRUE(Load(std::string(kGround) + R"(,
       {"name": "Door", "position": [-2, 0.5, 0], "components": [
         {"type": "Rigidbody", "fields": {"isKinematic": true}}, {"type": "BoxCollider"}]},
@@ -206,9 +206,15 @@ TEST_F(Scene, KinematicBodyMovedByItsTransformPushesAndKeepsItsPath) {
         ASSERT_NEAR(door->transform().position().x, -2 + 0.05f * float(i), 1e-5f);
     }
     EXPECT_GT(engine->Find("Crate")->transform().position().x, 1.8f);
+    EXPECT_NEAR(door->GetComponent<Rigidbody>()->velocity().x, 0.05f / 0.02f, 0.01f);
+    // A jump is a teleport: no sweep at hundreds of metres per second.
+    door->transform().setPosition({-10, 0.5f, 10});
+    engine->Tick(0.02f);
+    EXPECT_LT(glm::length(door->GetComponent<Rigidbody>()->velocity()), 0.01f);
+    EXPECT_NEAR(door->GetComponent<Rigidbody>()->position().x, -10.0f, 1e-4f);
 }
 
-TEST_F(Scene, SetterActivationAndNewBehavioursReachTheWorld) {
+TEST_F(PhysicsScene, SetterActivationAndNewBehavioursReachTheWorld) {
     ASSERT_TRUE(Load(std::string(kGround) + R"(,
       {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]})"))
         << error;
@@ -238,7 +244,7 @@ TEST_F(Scene, SetterActivationAndNewBehavioursReachTheWorld) {
     EXPECT_TRUE(Logged("Crate.CollisionEnter:Ground:Base"));
 }
 
-TEST_F(Scene, BrokenSettingsFileIsReportedAndDefaultsKept) {
+TEST_F(PhysicsScene, BrokenSettingsFileIsReportedAndDefaultsKept) {
     const auto dir = std::filesystem::temp_directory_path() / "ic_physics_settings_test";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "physics.json") << R"({"gravity": [0, "down", 0]})";

@@ -37,7 +37,7 @@ BodyId Body(PhysicsWorld& w, Vec3 pos, float mass = 1.0f) {
 }
 
 // World with a 20 x 1 x 20 ground whose top is at y = 0.
-struct World : ::testing::Test {
+struct PhysicsContacts : ::testing::Test {
     PhysicsWorld world;
     ColliderId ground;
     void SetUp() override { ground = world.CreateCollider(Box({0, -0.5f, 0}, {20, 1, 20})); }
@@ -66,7 +66,7 @@ struct EventLog {
     }
 };
 
-TEST_F(World, ContactEnterStayExitInOrderWithPointsAndVelocity) {
+TEST_F(PhysicsContacts, ContactEnterStayExitInOrderWithPointsAndVelocity) {
     BodyId body = Body(world, {0, 2, 0});
     ColliderDesc cd = Box({}, {1, 1, 1}, body);
     cd.report = kReportEnterExit | kReportStay;
@@ -99,7 +99,7 @@ TEST_F(World, ContactEnterStayExitInOrderWithPointsAndVelocity) {
     EXPECT_EQ(log.Compact(), (std::vector<std::string>{"Enter", "Stay", "Exit"}));
 }
 
-TEST_F(World, StayEventsOnlyWhenAsked) {
+TEST_F(PhysicsContacts, StayEventsOnlyWhenAsked) {
     BodyId body = Body(world, {0, 0.5f, 0});
     ColliderDesc cd = Box({}, {1, 1, 1}, body);
     cd.report = kReportEnterExit;
@@ -112,7 +112,7 @@ TEST_F(World, StayEventsOnlyWhenAsked) {
     EXPECT_EQ(log.seq, std::vector<std::string>{"Enter"});
 }
 
-TEST_F(World, TriggerReportsPassageAndDoesNotPush) {
+TEST_F(PhysicsContacts, TriggerReportsPassageAndDoesNotPush) {
     ColliderDesc td = Box({0, 3, 0}, {4, 1, 4});
     td.isTrigger = true;
     td.report = kReportEnterExit | kReportStay;
@@ -136,7 +136,7 @@ TEST_F(World, TriggerReportsPassageAndDoesNotPush) {
     EXPECT_NEAR(world.BodyPosition(world.ColliderBody(ball)).y, 0.25f, 0.05f);
 }
 
-TEST_F(World, KinematicBodyAndTriggerFollowingABodyReportTriggers) {
+TEST_F(PhysicsContacts, KinematicBodyAndTriggerFollowingABodyReportTriggers) {
     ColliderDesc td = Box({5, 1, 0}, {1, 2, 1});
     td.isTrigger = true;
     td.report = kReportEnterExit;
@@ -156,7 +156,7 @@ TEST_F(World, KinematicBodyAndTriggerFollowingABodyReportTriggers) {
     EXPECT_EQ(log.seq, (std::vector<std::string>{"Enter", "Exit"}));
 }
 
-TEST_F(World, DisablingAColliderEndsItsContacts) {
+TEST_F(PhysicsContacts, DisablingAColliderEndsItsContacts) {
     BodyId body = Body(world, {0, 0.5f, 0});
     ColliderDesc cd = Box({}, {1, 1, 1}, body);
     cd.report = kReportEnterExit;
@@ -176,7 +176,7 @@ TEST_F(World, DisablingAColliderEndsItsContacts) {
 
 // --- queries ----------------------------------------------------------------
 
-struct Queries : ::testing::Test {
+struct PhysicsQueries : ::testing::Test {
     PhysicsWorld world;
     ColliderId trigger, ignoreRaycast, layer8, plain;
     void SetUp() override {
@@ -195,7 +195,7 @@ struct Queries : ::testing::Test {
     }
 };
 
-TEST_F(Queries, RaycastRespectsLayerMasksAndTriggerChoice) {
+TEST_F(PhysicsQueries, RaycastRespectsLayerMasksAndTriggerChoice) {
     struct Case {
         uint32_t mask;
         QueryTriggerInteraction triggers;
@@ -232,7 +232,7 @@ TEST_F(Queries, RaycastRespectsLayerMasksAndTriggerChoice) {
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 1.4f, nullptr, kAllLayers));
 }
 
-TEST_F(Queries, RaycastAllSortedAndOverlapSphereFiltered) {
+TEST_F(PhysicsQueries, RaycastAllSortedAndOverlapSphereFiltered) {
     std::vector<PhysicsHit> hits;
     ASSERT_EQ(world.RaycastAll({0, 0, 0}, {0, 0, 1}, 100, hits, kAllLayers, QueryTriggerInteraction::Collide), 4u);
     EXPECT_EQ(hits[0].collider, trigger);
@@ -254,7 +254,7 @@ TEST_F(Queries, RaycastAllSortedAndOverlapSphereFiltered) {
     EXPECT_EQ(found[0], layer8);
 }
 
-TEST_F(Queries, SphereCastSkipsStartOverlapsAndHonoursMask) {
+TEST_F(PhysicsQueries, SphereCastSkipsStartOverlapsAndHonoursMask) {
     PhysicsHit hit;
     ASSERT_TRUE(world.SphereCast({0, 0, 0}, 0.25f, {0, 0, 1}, 100, &hit, kAllLayers, QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider, ignoreRaycast);
@@ -269,7 +269,7 @@ TEST_F(Queries, SphereCastSkipsStartOverlapsAndHonoursMask) {
     EXPECT_FALSE(world.SphereCast({0, 0, 0}, 0.25f, {0, 1, 0}, 100, &hit, kAllLayers));
 }
 
-TEST_F(Queries, DestroyedColliderIsGoneAndItsHandleResolvesToNothing) {
+TEST_F(PhysicsQueries, DestroyedColliderIsGoneAndItsHandleResolvesToNothing) {
     world.DestroyCollider(plain);
     EXPECT_FALSE(world.IsAlive(plain));
     EXPECT_FALSE(world.Raycast({0, 0, 7}, {0, 0, 1}, 100));
@@ -397,7 +397,7 @@ TEST(PhysicsBodies, DragAndGravitySettings) {
     EXPECT_EQ(world.Gravity(), Vec3(0, -20, 0));
 }
 
-TEST_F(World, FrozenRotationStaysUprightWhenHit) {
+TEST_F(PhysicsContacts, FrozenRotationStaysUprightWhenHit) {
     for (bool frozen : {false, true}) {
         SCOPED_TRACE(frozen ? "frozen" : "free");
         BodyDesc d;
@@ -420,7 +420,7 @@ TEST_F(World, FrozenRotationStaysUprightWhenHit) {
     }
 }
 
-TEST_F(World, KinematicBodyPushesDynamicBodiesAndKeepsItsPath) {
+TEST_F(PhysicsContacts, KinematicBodyPushesDynamicBodiesAndKeepsItsPath) {
     BodyDesc kd;
     kd.position = {-3, 0.5f, 0};
     kd.isKinematic = true;
@@ -441,7 +441,7 @@ TEST_F(World, KinematicBodyPushesDynamicBodiesAndKeepsItsPath) {
     EXPECT_GT(world.BodyPosition(crate).x, 2.8f);
 }
 
-TEST_F(World, SwitchingKinematicOffLetsTheBodyFall) {
+TEST_F(PhysicsContacts, SwitchingKinematicOffLetsTheBodyFall) {
     BodyDesc kd;
     kd.position = {0, 3, 0};
     kd.isKinematic = true;
@@ -454,7 +454,7 @@ TEST_F(World, SwitchingKinematicOffLetsTheBodyFall) {
     EXPECT_NEAR(world.BodyPosition(b).y, 0.5f, 0.05f);
 }
 
-TEST_F(World, LayerTableAndIgnoredPairsLetBodiesPass) {
+TEST_F(PhysicsContacts, LayerTableAndIgnoredPairsLetBodiesPass) {
     world.SetLayerCollision(0, 9, false);
     BodyDesc d;
     d.position = {-2, 1, 0};
@@ -476,7 +476,7 @@ TEST_F(World, LayerTableAndIgnoredPairsLetBodiesPass) {
     EXPECT_NEAR(world.BodyPosition(normal).y, 0.5f, 0.05f);
 }
 
-TEST_F(World, BodiesSleepOnlyWhenSleepingIsOn) {
+TEST_F(PhysicsContacts, BodiesSleepOnlyWhenSleepingIsOn) {
     BodyId b = Body(world, {0, 0.5f, 0});
     world.CreateCollider(Box({}, {1, 1, 1}, b));
     Run(3.0f);
@@ -491,7 +491,7 @@ TEST_F(World, BodiesSleepOnlyWhenSleepingIsOn) {
     EXPECT_EQ(awake, 1u);
 }
 
-TEST_F(World, DestroyingABodyLeavesItsCollidersInPlace) {
+TEST_F(PhysicsContacts, DestroyingABodyLeavesItsCollidersInPlace) {
     BodyId b = Body(world, {0, 3, 0});
     ColliderId box = world.CreateCollider(Box({}, {1, 1, 1}, b));
     world.DestroyBody(b);
