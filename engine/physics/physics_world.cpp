@@ -1024,8 +1024,13 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
 bool PhysicsWorld::IsAlive(ColliderId id) const { return impl_->Get(id) != nullptr; }
 
 namespace {
+// Offsets of colliders on children of a body are recomputed from transforms the step
+// itself wrote; float noise there must not rebuild the body.
+bool Near(Vec3 a, Vec3 b) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1e-5f))); }
+bool Near(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
+
 bool SameShape(const ShapeDesc& a, const ShapeDesc& b) {
-    return a.type == b.type && a.center == b.center && a.rotation == b.rotation && a.size == b.size &&
+    return a.type == b.type && Near(a.center, b.center) && Near(a.rotation, b.rotation) && a.size == b.size &&
            a.radius == b.radius && a.height == b.height && a.direction == b.direction && a.convex == b.convex &&
            a.scale == b.scale && a.mesh == b.mesh && a.heightfield == b.heightfield;
 }

@@ -237,11 +237,38 @@ TEST_F(PhysicsScene, SetterActivationAndNewBehavioursReachTheWorld) {
     engine->Tick(0.02f);
     EXPECT_EQ(hitName(), "Crate");
 
+    // A collider that gets a body while running falls with it.
+    GameObject* shelf = engine->CreateObject("Shelf");
+    shelf->transform().setPosition({5, 3, 0});
+    shelf->AddComponent<BoxCollider>();
+    Run(0.2f);
+    EXPECT_NEAR(shelf->transform().position().y, 3.0f, 1e-5f);
+    shelf->AddComponent<Rigidbody>();
+    Run(1.5f);
+    EXPECT_NEAR(shelf->transform().position().y, 0.5f, 0.03f);
+
     // A behaviour added while running hears the next contact.
     crate->AddComponent<ContactProbe>();
     crate->transform().setPosition({0, 2, 0});
     Run(1.0f);
     EXPECT_TRUE(Logged("Crate.CollisionEnter:Ground:Base"));
+}
+
+TEST_F(PhysicsScene, SimpleMoveFallsWithGravityAndWalksAtItsSpeed) {
+    ASSERT_TRUE(Load(std::string(kGround) + R"(,
+      {"name": "Enemy", "position": [0, 3, 0], "components": [
+        {"type": "CharacterController", "fields": {"center": [0, 1, 0], "stepOffset": 0.3}}]})"))
+        << error;
+    auto* cc = engine->Find("Enemy")->GetComponent<CharacterController>();
+    // Called from a test between frames, deltaTime is the last frame's 0.02 s.
+    engine->Tick(0.02f);
+    for (int i = 0; i < 100 && !cc->isGrounded(); ++i) cc->SimpleMove({0, 5, 0}); // the y part is ignored
+    ASSERT_TRUE(cc->isGrounded());
+    EXPECT_NEAR(cc->transform().position().y, 0.0f, 0.03f);
+    const Vec3 start = cc->transform().position();
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(cc->SimpleMove({2, 0, 0}));
+    EXPECT_NEAR(cc->transform().position().x - start.x, 2.0f, 0.02f); // 2 m/s for 1 s
+    EXPECT_NEAR(cc->velocity().x, 2.0f, 0.01f);
 }
 
 TEST_F(PhysicsScene, BrokenSettingsFileIsReportedAndDefaultsKept) {
