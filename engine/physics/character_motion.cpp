@@ -140,7 +140,8 @@ uint32_t PhysicsWorld::Impl::MoveCharacter(ColliderRec& c, Vec3 displacement, co
 
     uint32_t flags = kCollidedNone;
     const btVector3 disp = ToBt(displacement);
-    if (disp.length() >= s.minMoveDistance) {
+    const bool finite = std::isfinite(disp.x()) && std::isfinite(disp.y()) && std::isfinite(disp.z());
+    if (finite && disp.length() >= s.minMoveDistance) {
         const float vertical = disp.y();
         const btVector3 horizontal(disp.x(), 0, disp.z());
         const bool sideways = horizontal.length2() > 1e-12f;

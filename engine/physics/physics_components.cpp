@@ -287,6 +287,8 @@ ShapeDesc MeshCollider::Shape() const {
         } else if (findMesh) {
             data_ = findMesh(gameObject());
         }
+        if (!data_ && meshPath_.empty())
+            Log::Warning(gameObject().transform().path() + ": MeshCollider has no mesh; it collides with nothing");
     }
     ShapeDesc d;
     d.type = ShapeType::Mesh;
@@ -318,6 +320,8 @@ ShapeDesc TerrainCollider::Shape() const {
         } else if (findTerrain) {
             data_ = findTerrain(gameObject());
         }
+        if (!data_ && path_.empty())
+            Log::Warning(gameObject().transform().path() + ": TerrainCollider has no terrain data; it collides with nothing");
     }
     ShapeDesc d;
     d.type = ShapeType::Heightfield;

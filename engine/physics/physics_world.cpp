@@ -38,6 +38,10 @@ bool IsIdentity(const btTransform& t) {
 
 uint64_t PairKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
 
+// Non-finite values would poison the whole island: calls with them are ignored.
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
 // Bullet damping (fraction of speed lost per second) matching v *= 1 / (1 + drag * dt) each step.
 float DampingFor(float drag, float dt) {
     if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
@@ -570,6 +574,7 @@ const PhysicsSettings& PhysicsWorld::Settings() const { return impl_->settings; 
 
 void PhysicsWorld::SetGravity(Vec3 gravity) {
     Impl& w = *impl_;
+    if (!Finite(gravity)) return;
     w.settings.gravity = gravity;
     w.world->setGravity(ToBt(gravity));
     for (auto& b : w.bodies)
@@ -706,7 +711,7 @@ bool PhysicsWorld::IsAlive(BodyId id) const { return impl_->Get(id) != nullptr; 
 void PhysicsWorld::SetBodyPose(BodyId id, Vec3 position, Quat rotation) {
     Impl& w = *impl_;
     BodyRec* b = w.Get(id);
-    if (!b) return;
+    if (!b || !Finite(position) || !Finite(rotation)) return;
     const btTransform t = ToBt(position, rotation);
     b->rb->setWorldTransform(t);
     b->rb->setInterpolationWorldTransform(t);
@@ -718,7 +723,7 @@ void PhysicsWorld::SetBodyPose(BodyId id, Vec3 position, Quat rotation) {
 void PhysicsWorld::MoveKinematic(BodyId id, Vec3 position, Quat rotation) {
     Impl& w = *impl_;
     BodyRec* b = w.Get(id);
-    if (!b) return;
+    if (!b || !Finite(position) || !Finite(rotation)) return;
     if (!b->kinematic) {
         SetBodyPose(id, position, rotation);
         return;
@@ -838,7 +843,7 @@ void PhysicsWorld::SetBodyLayer(BodyId id, int layer) {
 
 void PhysicsWorld::SetVelocity(BodyId id, Vec3 v) {
     BodyRec* b = impl_->Get(id);
-    if (!b || b->kinematic) return;
+    if (!b || b->kinematic || !Finite(v)) return;
     b->rb->setLinearVelocity(ToBt(v) * b->rb->getLinearFactor());
     b->rb->activate();
 }
@@ -850,7 +855,7 @@ Vec3 PhysicsWorld::Velocity(BodyId id) const {
 
 void PhysicsWorld::SetAngularVelocity(BodyId id, Vec3 av) {
     BodyRec* b = impl_->Get(id);
-    if (!b || b->kinematic) return;
+    if (!b || b->kinematic || !Finite(av)) return;
     b->rb->setAngularVelocity(ToBt(av) * b->rb->getAngularFactor());
     b->rb->activate();
 }
@@ -868,7 +873,7 @@ Vec3 PhysicsWorld::PointVelocity(BodyId id, Vec3 worldPoint) const {
 
 void PhysicsWorld::AddForce(BodyId id, Vec3 force, ForceMode mode) {
     BodyRec* b = impl_->Get(id);
-    if (!b || b->kinematic) return;
+    if (!b || b->kinematic || !Finite(force)) return;
     btRigidBody& rb = *b->rb;
     const btVector3 f = ToBt(force);
     switch (mode) {
@@ -882,7 +887,7 @@ void PhysicsWorld::AddForce(BodyId id, Vec3 force, ForceMode mode) {
 
 void PhysicsWorld::AddForceAtPosition(BodyId id, Vec3 force, Vec3 worldPoint, ForceMode mode) {
     BodyRec* b = impl_->Get(id);
-    if (!b || b->kinematic) return;
+    if (!b || b->kinematic || !Finite(force) || !Finite(worldPoint)) return;
     btRigidBody& rb = *b->rb;
     const btVector3 f = ToBt(force);
     const btVector3 rel = ToBt(worldPoint) - rb.getWorldTransform().getOrigin();
@@ -897,7 +902,7 @@ void PhysicsWorld::AddForceAtPosition(BodyId id, Vec3 force, Vec3 worldPoint, Fo
 
 void PhysicsWorld::AddTorque(BodyId id, Vec3 torque, ForceMode mode) {
     BodyRec* b = impl_->Get(id);
-    if (!b || b->kinematic) return;
+    if (!b || b->kinematic || !Finite(torque)) return;
     btRigidBody& rb = *b->rb;
     const btVector3 t = ToBt(torque);
     switch (mode) {
@@ -1117,7 +1122,7 @@ void PhysicsWorld::SetColliderReport(ColliderId id, uint8_t report) {
 void PhysicsWorld::SetColliderPose(ColliderId id, Vec3 position, Quat rotation) {
     Impl& w = *impl_;
     ColliderRec* c = w.Get(id);
-    if (!c || c->body != kNoIndex) return;
+    if (!c || c->body != kNoIndex || !Finite(position) || !Finite(rotation)) return;
     c->owner = ToBt(position, c->character ? Quat(1, 0, 0, 0) : rotation); // characters stay upright
     if (c->object) {
         c->object->setWorldTransform(c->owner * c->local);

@@ -271,6 +271,37 @@ TEST_F(PhysicsScene, SimpleMoveFallsWithGravityAndWalksAtItsSpeed) {
     EXPECT_NEAR(cc->velocity().x, 2.0f, 0.01f);
 }
 
+TEST_F(PhysicsScene, MeshAndTerrainFilesLoadOrNameTheirFault) {
+    const auto dir = std::filesystem::temp_directory_path() / "ic_physics_assets_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "ramp.json") << R"({"positions": [0,0,0, 4,0,0, 4,0,4, 0,0,4], "indices": [0,2,1, 0,3,2]})";
+    std::ofstream(dir / "bad_mesh.json") << R"({"positions": [0,0,0, 1,0,0, 1,0,1], "indices": [0,1,7]})";
+    std::ofstream(dir / "hill.json") << R"({"columns": 2, "rows": 2, "size": [10, 4, 10], "heights": [0, 1, 0, 1]})";
+    std::ofstream(dir / "bad_hill.json") << R"({"columns": 2, "rows": 2, "size": [10, 4, 10], "heights": [0, 1]})";
+    const std::string oldRoot = Assets::Root();
+    Assets::SetRoot(dir.string());
+    std::string error;
+    EXPECT_EQ(LoadCollisionMesh("bad_mesh.json", error), nullptr);
+    EXPECT_EQ(error.rfind("bad_mesh.json: indices[2]", 0), 0u) << error;
+    EXPECT_EQ(LoadHeightfield("bad_hill.json", error), nullptr);
+    EXPECT_EQ(error.rfind("bad_hill.json: \"heights\"", 0), 0u) << error;
+    EXPECT_EQ(LoadHeightfield("missing.json", error), nullptr);
+    EXPECT_NE(error.find("missing.json"), std::string::npos);
+
+    ASSERT_TRUE(Load(R"({"name": "Ramp", "position": [0, 1, 0],
+        "components": [{"type": "MeshCollider", "fields": {"mesh": "ramp.json"}}]},
+      {"name": "Hill", "position": [20, 0, 0],
+        "components": [{"type": "TerrainCollider", "fields": {"terrainData": "hill.json"}}]})"))
+        << error;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({2, 5, 2}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
+    ASSERT_TRUE(Physics::Raycast({25, 10, 5}, {0, -1, 0}, hit)); // heights 0 at x = 0, 4 m at x = 10
+    EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
+    Assets::SetRoot(oldRoot);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(PhysicsScene, BrokenSettingsFileIsReportedAndDefaultsKept) {
     const auto dir = std::filesystem::temp_directory_path() / "ic_physics_settings_test";
     std::filesystem::create_directories(dir);

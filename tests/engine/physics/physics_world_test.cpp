@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,26 @@ TEST(PhysicsBodies, TorqueModesAndRelativeTorqueUseTheBodysAxes) {
     EXPECT_NEAR(world.AngularVelocity(b).y, 2 * kDt, 1e-4f);
     world.AddTorque(b, {0, 0.1f, 0}, ForceMode::Impulse);
     EXPECT_NEAR(world.AngularVelocity(b).y, 2 * kDt + 1.0f, 1e-4f);
+}
+
+TEST(PhysicsBodies, NonFiniteInputsAreIgnored) {
+    PhysicsWorld world;
+    BodyDesc d;
+    d.useGravity = false;
+    BodyId b = world.CreateBody(d);
+    world.CreateCollider(Sphere({}, 0.5f, b));
+    world.SetVelocity(b, {1, 0, 0});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    world.SetVelocity(b, {nan, 0, 0});
+    world.AddForce(b, {0, inf, 0}, ForceMode::Impulse);
+    world.AddTorque(b, {nan, 0, 0});
+    world.SetBodyPose(b, {0, nan, 0}, Quat(1, 0, 0, 0));
+    world.SetGravity({0, nan, 0});
+    world.Step(kDt);
+    EXPECT_NEAR(world.BodyPosition(b).x, kDt, 1e-5f);
+    EXPECT_EQ(world.BodyPosition(b).y, 0.0f);
+    EXPECT_EQ(world.Gravity(), Vec3(0, -9.81f, 0));
 }
 
 TEST(PhysicsBodies, DragAndGravitySettings) {
