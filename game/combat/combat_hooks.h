@@ -1,0 +1,33 @@
+// Where combat talks to the match flow and the HUD, which live in other
+// folders. Each call works without them: a hook set by the game, else the
+// registered type found by name in the scene, else nothing.
+//
+//   ReportEnemyKilled  the objective tracker's EnemyKilled: `enemyKilled`, else
+//                      the "EnemyKilled" handler of the first active
+//                      "ObjectiveHandler" behaviour
+//   ShowGameOver       the HUD's game-over display: `gameOver`, else field
+//                      "Mode" = 1 on the first active "GameUI" behaviour
+//   AddImageFill       lowers or raises the "fillAmount" of the UI "Image" on
+//                      an object (the image clamps it to 0..1)
+#pragma once
+
+#include "engine/core/engine.h"
+
+#include <functional>
+#include <string>
+
+namespace game {
+
+struct CombatHooks {
+    static inline std::function<void()> enemyKilled;
+    static inline std::function<void()> gameOver;
+};
+
+void ReportEnemyKilled();
+void ShowGameOver();
+// False when the object has no image with a fill amount.
+bool AddImageFill(ic::GameObject* obj, float delta);
+// The first component of a registered type name on active objects, or null.
+ic::Component* FindComponentByTypeName(const std::string& typeName);
+
+} // namespace game

@@ -1,0 +1,45 @@
+#include "game/combat/explosions.h"
+
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+
+namespace game {
+
+float Explosions::Falloff(float radius, float distance) { return (radius - distance) / radius; }
+
+void Explosions::Start() { Invoke("Exlode", ExplosionDelay); }
+
+void Explosions::Exlode() {
+    ic::Transform& t = transform();
+    const ic::Vec3 c = t.position() + CenterOffset;
+    // A blast without a radius reaches nothing (and would divide by zero).
+    std::vector<ic::Collider*> hits;
+    if (Radius > 0) hits = ic::Physics::OverlapSphere(c, Radius, DetectLayer.bits);
+    for (ic::Collider* col : hits) {
+        ic::Transform& other = col->transform();
+        const float f = Falloff(Radius, glm::distance(other.position(), c));
+        ic::Rigidbody* body = col->attachedRigidbody();
+        if (!body) continue;
+        ic::Log::Info("explosion: " + other.gameObject().name + " " + other.root().gameObject().name);
+        const ic::Vec3 self = t.position();
+        const ic::Vec3 look(other.position().x, self.y, other.position().z);
+        // Straight above or below the blast there is no horizontal direction:
+        // the blast keeps its facing.
+        if (glm::length(look - self) > 1e-4f) t.LookAt(look, ic::axis::kUp);
+        ic::Vec3 force(0.0f);
+        switch (forceDirection) {
+        case forceDirections::Forward: force = t.forward() * f * pushForce; break;
+        case forceDirections::Up: force = t.up() * f * pushForce; break;
+        case forceDirections::Forward_Up:
+            force = t.forward() * f * pushForce + t.up() * f * pushForce * 0.5f;
+            break;
+        }
+        body->AddForce(force);
+        body->AddRelativeTorque(other.forward() * 100.0f);
+    }
+    ic::Destroy(&gameObject());
+}
+
+void SU_Explosion::Awake() { ic::Destroy(&gameObject(), destroyAfterSeconds); }
+
+} // namespace game

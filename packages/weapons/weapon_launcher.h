@@ -1,0 +1,51 @@
+// WeaponLauncher: one weapon. Shoot() spawns `shotsPerFire` copies of the
+// projectile template at the muzzle, along the muzzle's forward axis (spread
+// in degrees), at most once per `fireInterval` seconds of game time.
+//
+// Ammunition: each shot costs one unless `unlimitedAmmo`. When the last round
+// is gone a reload starts: `reloadProgress` is 1 at its start and falls to 0
+// over `reloadTime`, when `ammo` is refilled to `ammoMax`.
+//
+// Shots carry the owner (the object credited with their hits: `Owner`, or the
+// topmost object above the launcher) and a tag (`projectileTag`, or the
+// template's own tag when empty).
+#pragma once
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+
+#include <string>
+
+namespace kit {
+
+class WeaponLauncher : public ic::Behaviour {
+  public:
+    ic::TemplateRef projectile;
+    float fireInterval = 0.2f; // seconds between shots
+    int ammo = 30;             // rounds left
+    int ammoMax = 30;          // rounds after a reload
+    bool unlimitedAmmo = false;
+    float reloadTime = 2;      // seconds
+    float reloadProgress = 0;  // 1 when a reload starts, falling to 0; 0 when not reloading
+    int shotsPerFire = 1;
+    float spread = 0;          // degrees off the muzzle axis, at most
+    ic::Ref<ic::Transform> muzzle; // where shots leave; the launcher itself when unset
+    ic::Ref<ic::GameObject> Owner;
+    std::string projectileTag;
+    ic::AudioClipRef fireSound;
+
+    void Update() override;
+
+    // One shot when allowed; true when projectiles left.
+    bool Shoot();
+    bool CanShoot() const;
+    bool reloading() const { return reloadProgress > 0; }
+    ic::GameObject* owner() const;
+    // Game time of the last shot (negative before the first).
+    double lastShotTime() const { return lastShot_; }
+
+  private:
+    double lastShot_ = -1e9;
+};
+
+} // namespace kit
