@@ -12,17 +12,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/draw2d.h"
-#include "engine/render/texture.h"
+#include "engine/render/render_assets.h"
 
 #include <string>
 
 namespace ic::ui {
-
-// An image file (PNG or JPG under assets/) used by the UI. The texture is
-// loaded the first time the image is drawn.
-struct Sprite {
-    TexturePtr texture;
-};
 
 class Graphic : public Behaviour {
   public:
@@ -34,7 +28,7 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image final : public Graphic {
   public:
-    AssetRef<Sprite> texture;        // none: a plain rectangle of `color`
+    AssetRef<Texture> texture;       // PNG/JPG, loaded when first drawn; none: a plain rectangle
     FillMethod fillMethod = FillMethod::None;
     // Horizontal: 0 fills from the left, 1 from the right. Vertical: 0 from the
     // bottom, 1 from the top. Radial360: starts at 0 bottom, 1 right, 2 top, 3 left.
@@ -68,9 +62,3 @@ class Text final : public Graphic {
 std::vector<Vec2> RadialFillFan(const Rect& r, float amount, int origin, bool clockwise);
 
 } // namespace ic::ui
-
-namespace ic {
-template <> struct AssetTraits<ui::Sprite> {
-    static constexpr const char* kind = "image";
-};
-} // namespace ic

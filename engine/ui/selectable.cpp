@@ -30,13 +30,16 @@ Image* Selectable::ResolveTargetGraphic() const {
     return gameObject().GetComponent<Image>();
 }
 
-std::string Selectable::Describe() const { return "'" + transform().path() + "' " + typeName(); }
+std::string Selectable::Describe() const {
+    if (!type()) return "a control outside the scene"; // made by hand, never attached
+    return "'" + transform().path() + "' " + typeName();
+}
 
 // ---------------------------------------------------------------------------
 // Button
 
 void Button::InvokeOnClick() {
-    InvokeBindings(onClick, Value(), Describe());
+    if (!onClick.empty()) InvokeBindings(onClick, Value(), Describe());
     auto listeners = listeners_;
     for (auto& l : listeners) l();
 }
@@ -60,7 +63,7 @@ bool Slider::Set(float v, bool notify) {
     value_ = c;
     UpdateVisuals();
     if (notify) {
-        InvokeBindings(onValueChanged, Value(value_), Describe());
+        if (!onValueChanged.empty()) InvokeBindings(onValueChanged, Value(value_), Describe());
         auto listeners = listeners_;
         for (auto& l : listeners) l(value_);
     }
@@ -119,7 +122,7 @@ void Toggle::setIsOn(bool on) {
     if (on == on_) return;
     on_ = on;
     UpdateVisuals();
-    InvokeBindings(onValueChanged, Value(on_), Describe());
+    if (!onValueChanged.empty()) InvokeBindings(onValueChanged, Value(on_), Describe());
     auto listeners = listeners_;
     for (auto& l : listeners) l(on_);
 }

@@ -52,9 +52,8 @@ void UISubsystem::DrawImage(const Image& img, const Rect& rect, Color tint, floa
     const Color c = Mul(img.color, tint);
     const Texture* tex = nullptr;
     if (img.texture && !failedTextures_.count(img.texture.path)) {
-        std::shared_ptr<Sprite> sprite = img.texture.get();
-        if (sprite && sprite->texture) tex = sprite->texture.get();
-        else failedTextures_.insert(img.texture.path); // logged by the loader once
+        tex = img.texture.get().get(); // kept alive by the asset cache and the reference
+        if (!tex) failedTextures_.insert(img.texture.path); // the loader logged why
     }
 
     Rect r = rect;

@@ -41,8 +41,9 @@ class UIRect final : public Component {
     void SetStretched(float left = 0, float bottom = 0, float right = 0, float top = 0);
 
     // Results of the UI subsystem's last layout pass, while the element is shown:
-    // the rectangle in the parent's units, and on the screen in pixels (origin
-    // bottom-left, y up, like touch coordinates).
+    // the rectangle in canvas units from the canvas's bottom-left (before any
+    // transform scale), and on the screen in pixels (origin bottom-left, y up,
+    // like touch coordinates).
     const Rect& rect() const { return rect_; }
     const Rect& screenRect() const { return screenRect_; }
 

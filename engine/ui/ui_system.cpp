@@ -2,8 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
-#include "engine/render/gui.h"
-#include "engine/render/window.h"
+#include "engine/render/render_subsystem.h"
 
 #include <algorithm>
 
@@ -38,8 +37,7 @@ std::vector<size_t> HierarchyKey(const Transform& t) {
 
 } // namespace
 
-UISubsystem::UISubsystem(Engine& engine, Input* input, Window* window)
-    : engine_(engine), input_(input), window_(window) {
+UISubsystem::UISubsystem(Engine& engine, Input* input) : engine_(engine), input_(input) {
     engine.RegisterScriptAction("click", [this](const Json& v, std::string& error) { return ClickAction(v, error); });
 }
 
@@ -53,14 +51,12 @@ void UISubsystem::SetHeadlessScreenSize(int width, int height) {
 }
 
 int UISubsystem::ScreenWidth() const {
-    if (window_ && window_->Mode() != WindowMode::None) return std::max(window_->PixelWidth(), 1);
-    if (GuiSystem* g = GuiSystem::Current(); g && g->HasRenderer()) return std::max(g->ScreenWidth(), 1);
+    if (RenderSubsystem* r = RenderSubsystem::Current()) return std::max(r->screenWidth(), 1);
     return headlessW_;
 }
 
 int UISubsystem::ScreenHeight() const {
-    if (window_ && window_->Mode() != WindowMode::None) return std::max(window_->PixelHeight(), 1);
-    if (GuiSystem* g = GuiSystem::Current(); g && g->HasRenderer()) return std::max(g->ScreenHeight(), 1);
+    if (RenderSubsystem* r = RenderSubsystem::Current()) return std::max(r->screenHeight(), 1);
     return headlessH_;
 }
 
@@ -359,13 +355,13 @@ bool UISubsystem::ClickAction(const Json& value, std::string& error) {
                 }
     }
     if (!obj) {
-        error = "click: no object '" + key + "'";
+        error = "no object '" + key + "'";
         return false;
     }
     Selectable* control = obj->GetComponent<Button>();
     if (!control) control = obj->GetComponent<Toggle>();
     if (!control) {
-        error = "click: '" + obj->transform().path() + "' has no Button or Toggle";
+        error = "'" + obj->transform().path() + "' has no Button or Toggle";
         return false;
     }
     std::string why;

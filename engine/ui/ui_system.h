@@ -15,8 +15,9 @@
 // more pointer unless the module turns it into a touch (mouseAsTouch). The mouse
 // position gives the hover state. Each control takes at most one click per frame.
 //
-// Screen: the window's drawable size in pixels when a window is given (or a GUI
-// system with a renderer runs); otherwise the headless size, 1280x720 by default.
+// Screen: the render subsystem's screen in pixels (its window's drawable, or its
+// headless size) when one runs; otherwise the headless size set here, 1280x720
+// by default.
 // Screen coordinates here are pixels with the origin at the bottom-left, y up,
 // the input module's touch coordinates.
 //
@@ -40,16 +41,14 @@
 
 namespace ic {
 class Input;
-class Window;
 } // namespace ic
 
 namespace ic::ui {
 
 class UISubsystem final : public Subsystem {
   public:
-    // `input` may be null (pointers then come only through the Pointer* calls);
-    // `window` may be null (headless size).
-    explicit UISubsystem(Engine& engine, Input* input = nullptr, Window* window = nullptr);
+    // `input` may be null: pointers then come only through the Pointer* calls.
+    explicit UISubsystem(Engine& engine, Input* input = nullptr);
     const char* name() const override { return "ui"; }
 
     void BeginFrame() override;
@@ -131,7 +130,6 @@ class UISubsystem final : public Subsystem {
 
     Engine& engine_;
     Input* input_ = nullptr;
-    Window* window_ = nullptr;
     int headlessW_ = 1280, headlessH_ = 720;
     std::vector<CanvasEntry> canvases_;
     std::vector<Node> nodes_; // draw order

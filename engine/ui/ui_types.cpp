@@ -1,7 +1,7 @@
 // Registration of the UI component types: one list, called by the app.
 #include "engine/ui/ui_system.h"
 
-#include "engine/render/texture.h"
+#include "engine/render/render_assets.h"
 
 namespace ic::ui {
 
@@ -100,21 +100,7 @@ void RegisterUITypes() {
         .Field("onValueChanged", &Toggle::onValueChanged)
         .Handler("SetIsOn", &Toggle::setIsOn);
 
-    Assets::RegisterLoader(typeid(Sprite), [](const std::string& rel, std::string& error) -> std::shared_ptr<void> {
-        std::string full = Assets::Resolve(rel);
-        if (full.empty()) {
-            error = "invalid image path '" + rel + "'";
-            return nullptr;
-        }
-        TextureDesc desc;
-        desc.filter = TextureFilter::Linear;
-        desc.wrap = TextureWrap::Clamp;
-        TexturePtr tex = Texture::Load(full, error, desc);
-        if (!tex) return nullptr;
-        auto sprite = std::make_shared<Sprite>();
-        sprite->texture = std::move(tex);
-        return sprite;
-    });
+    RegisterRenderAssetLoaders(); // textures of images
 }
 
 } // namespace ic::ui

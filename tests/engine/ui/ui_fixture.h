@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/spinner.h"
 #include "engine/input/input.h"
+#include "engine/render/render_subsystem.h"
 #include "engine/ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ class UiTest : public ::testing::Test {
         Log::SetStderrLevel(LogLevel::Error);
         Assets::SetRoot(std::string(IC_SOURCE_DIR) + "/assets");
         engine = std::make_unique<Engine>();
+        RegisterRenderTypes(); // the sample scene has a camera and a mesh
         ui::RegisterUITypes();
         Spinner::Register();
         CallLog::Register();
