@@ -1,0 +1,8 @@
+// The GL driver (Mesa: EGL, llvmpipe, LLVM) keeps allocations past context
+// teardown and unloads its modules, so the leak checker cannot tell them from
+// ours. The test binaries that create GL contexts turn leak detection off;
+// the engine code they run is leak-checked in the headless test binary.
+// Every other sanitizer check stays on.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
