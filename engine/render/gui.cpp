@@ -138,7 +138,11 @@ bool GuiSystem::Init(Window* window) {
     if (window && window->HasContext()) {
         if (!ImGui_ImplSDL2_InitForOpenGL(window->Handle(), window->Context())) {
             Log::Error("GUI: SDL2 backend init failed; GUI drawing is off");
+#ifdef IC_GLES
+        } else if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
+#else
         } else if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+#endif
             Log::Error("GUI: OpenGL3 backend init failed; GUI drawing is off");
             ImGui_ImplSDL2_Shutdown();
         } else {

@@ -12,6 +12,7 @@
 #include "engine/render/terrain.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace ic {
 
@@ -145,6 +146,23 @@ void RenderSubsystem::BeginGUI() {
 
 void RenderSubsystem::EndGUI() {
     if (!initialised_) return;
+    float dt = Engine::Get().unscaledDeltaTime();
+    smoothedDt_ += (dt - smoothedDt_) * 0.1f;
+    if (showStats) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "%.1f ms (%.0f fps)\ncameras %d  draws %d\nvisible %d / %d  particles %d\nrender cpu %.2f ms",
+                      smoothedDt_ * 1000.0f, smoothedDt_ > 0 ? 1.0f / smoothedDt_ : 0.0f, lastStats_.cameras,
+                      lastStats_.drawCalls, lastStats_.visible, lastStats_.submitted, lastStats_.particles,
+                      lastStats_.cpuMs);
+        const float w = static_cast<float>(gui_.ScreenWidth());
+        Rect box{w - 250, 4, 246, 70};
+        Draw2D::FillRect(box, {0, 0, 0, 0.55f}, 4);
+        TextStyle ts;
+        ts.fontSize = 14;
+        ts.color = {0.9f, 1, 0.9f, 1};
+        Draw2D::Text({box.x + 6, box.y + 4, box.width - 12, box.height - 8}, text, ts);
+    }
     gui_.EndFrame();
     if (!screenshotPath_.empty()) {
         std::string err;

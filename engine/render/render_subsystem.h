@@ -70,6 +70,9 @@ public:
     void RequestScreenshot(const std::string& path);
     bool screenshotPending() const { return !screenshotPath_.empty(); }
     const RenderStats& lastStats() const { return lastStats_; }
+    // Debug overlay in the top-right corner: frame time, cameras, draw calls,
+    // visible items, particles, renderer CPU time.
+    bool showStats = false;
 
     static RenderSubsystem* Current();
 
@@ -81,6 +84,7 @@ private:
     std::string skyName_ = "Default";
     std::string screenshotPath_;
     RenderStats lastStats_;
+    float smoothedDt_ = 0;
     bool initialised_ = false;
 };
 

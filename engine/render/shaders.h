@@ -214,7 +214,7 @@ layout(location = 0) out vec4 o_Color;
 void main() {
     vec4 tex;
     if (u_HasTexture == 1) tex = texture(u_MainTex, v_UV);
-    else tex = vec4(1.0, 1.0, 1.0, smoothstep(0.5, 0.15, length(v_UV - 0.5)));
+    else tex = vec4(1.0, 1.0, 1.0, 1.0 - smoothstep(0.15, 0.5, length(v_UV - 0.5)));
     o_Color = tex * v_Color * u_Tint;
 }
 )GLSL";
