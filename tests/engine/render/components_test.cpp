@@ -209,3 +209,21 @@ TEST_F(RenderComponents, BadFieldsAreReportedWithObjectAndField) {
 
 } // namespace
 } // namespace ic
+
+namespace ic {
+namespace {
+
+// The sample scene loads, and every part of it reaches the renderer.
+TEST_F(RenderComponents, SampleSceneLoadsAndDraws) {
+    std::string err;
+    ASSERT_TRUE(engine_->LoadSceneNow("scenes/RenderSample.json", err)) << err;
+    Tick(30);
+    EXPECT_EQ(render_->lastStats().cameras, 2);
+    EXPECT_EQ(render_->lastStats().submitted, 7); // six renderers and the terrain
+    EXPECT_GE(render_->lastStats().visible, 7);
+    EXPECT_EQ(RenderSettings::CurrentSky(), "Dusk");
+    EXPECT_GT(engine_->Find("Smoke")->GetComponent<ParticleSystem>()->particleCount(), 10);
+}
+
+} // namespace
+} // namespace ic
