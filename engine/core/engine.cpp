@@ -1056,7 +1056,16 @@ struct ObjectBuilder {
             }
             if (cj.contains("enabled")) {
                 if (!cj["enabled"].is_boolean()) ctx.Fail(type + ": \"enabled\" must be true or false");
-                if (auto b = dynamic_cast<Behaviour*>(c)) b->enabled_ = cj["enabled"].get<bool>();
+                if (auto b = dynamic_cast<Behaviour*>(c)) {
+                    b->enabled_ = cj["enabled"].get<bool>();
+                } else if (const FieldInfo* f = info->FindField("enabled")) {
+                    // Components that are not behaviours keep their switch as a field.
+                    ctx.fieldPath = {"enabled"};
+                    f->read(c, cj["enabled"], ctx);
+                    ctx.fieldPath.clear();
+                } else {
+                    ctx.Fail(type + " cannot be switched off");
+                }
             }
             if (cj.contains("fields")) ReadFields(info->fields, c, cj["fields"], ctx, type);
             ctx.fieldPath.clear();

@@ -180,6 +180,8 @@ enum HookBits : uint32_t {
     kHookLateUpdate = 4,
     kHookGUI = 8,
     kHookAnimatorMove = 16,
+    kHookCollision = 32, // any of OnCollisionEnter/Stay/Exit
+    kHookTrigger = 64,   // any of OnTriggerEnter/Stay/Exit
 };
 
 struct TypeInfo {

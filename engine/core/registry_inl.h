@@ -325,6 +325,7 @@ RecordBuilder<T>& RecordBuilder<T>::Field(const char* name, M C::*member) {
 }
 
 #define IC_OVERRIDES(T, fn) (!std::is_same_v<decltype(&T::fn), void (::ic::Behaviour::*)()>)
+#define IC_OVERRIDES_ARG(T, fn, A) (!std::is_same_v<decltype(&T::fn), void (::ic::Behaviour::*)(A)>)
 
 template <class T> TypeBuilder<T> Registry::Component(const std::string& name) {
     static_assert(std::is_base_of_v<::ic::Component, T>, "components derive from ic::Component");
@@ -339,6 +340,12 @@ template <class T> TypeBuilder<T> Registry::Component(const std::string& name) {
         if (IC_OVERRIDES(T, LateUpdate)) h |= kHookLateUpdate;
         if (IC_OVERRIDES(T, OnGUI)) h |= kHookGUI;
         if (IC_OVERRIDES(T, OnAnimatorMove)) h |= kHookAnimatorMove;
+        if (IC_OVERRIDES_ARG(T, OnCollisionEnter, const Collision&) || IC_OVERRIDES_ARG(T, OnCollisionStay, const Collision&) ||
+            IC_OVERRIDES_ARG(T, OnCollisionExit, const Collision&))
+            h |= kHookCollision;
+        if (IC_OVERRIDES_ARG(T, OnTriggerEnter, Collider&) || IC_OVERRIDES_ARG(T, OnTriggerStay, Collider&) ||
+            IC_OVERRIDES_ARG(T, OnTriggerExit, Collider&))
+            h |= kHookTrigger;
         info.hooks = h;
     }
     return TypeBuilder<T>(info);

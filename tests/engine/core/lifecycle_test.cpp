@@ -97,6 +97,11 @@ TEST_F(Lifecycle, BehavioursWithoutFrameHooksAreNotVisited) {
     ASSERT_TRUE(idle && rec);
     EXPECT_EQ(idle->hooks, 0u);
     EXPECT_EQ(rec->hooks, uint32_t(kHookUpdate | kHookFixedUpdate | kHookLateUpdate | kHookGUI));
+    struct Toucher : Behaviour {
+        void OnTriggerExit(Collider&) override {}
+    };
+    Registry::Get().Component<Toucher>("Toucher");
+    EXPECT_EQ(Registry::Get().Find("Toucher")->hooks, uint32_t(kHookTrigger));
 }
 
 TEST_F(Lifecycle, MessagesReachEveryBehaviourWithThatHandler) {
