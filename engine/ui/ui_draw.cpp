@@ -45,7 +45,13 @@ void DrawFan(const std::vector<Vec2>& fan, const Rect& bounds, const Texture* te
 
 void UISubsystem::Draw() {
     const float h = float(ScreenHeight());
-    for (const Node& n : nodes_) DrawNode(n, h);
+    // State colours of the controls, by the Image they tint.
+    std::unordered_map<const Image*, Color> tints;
+    for (const Node& n : nodes_)
+        if (n.selectable && Live(n))
+            if (const Image* img = n.selectable->ResolveTargetGraphic()) tints.emplace(img, n.selectable->stateColor());
+    for (const Node& n : nodes_)
+        if (n.draws) DrawNode(n, h, tints);
 }
 
 void UISubsystem::DrawImage(const Image& img, const Rect& rect, Color tint, float screenHeight) {
@@ -102,30 +108,25 @@ void UISubsystem::DrawImage(const Image& img, const Rect& rect, Color tint, floa
     else Draw2D::FillRect(ToTopLeft(part, screenHeight), c);
 }
 
-void UISubsystem::DrawNode(const Node& n, float screenHeight) {
+void UISubsystem::DrawNode(const Node& n, float screenHeight, const std::unordered_map<const Image*, Color>& tints) {
     GameObject* obj = Live(n);
     if (!obj) return;
     const float scale = canvases_[size_t(n.canvas)].scale;
     const Rect tl = ToTopLeft(n.screen, screenHeight);
-
-    // Tints of the controls that use this object's Image as their target graphic.
     auto tintOf = [&](const Image* img) {
-        Color tint{1, 1, 1, 1};
-        for (const Node* k = &n; k; k = k->parent >= 0 ? &nodes_[size_t(k->parent)] : nullptr) {
-            GameObject* o = Live(*k);
-            if (!o) break;
-            for (auto& c : o->components())
-                if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled() && s->ResolveTargetGraphic() == img)
-                    return s->stateColor();
-        }
-        return tint;
+        auto it = tints.find(img);
+        return it == tints.end() ? Color{1, 1, 1, 1} : it->second;
     };
 
     for (auto& comp : obj->components()) {
         Component* c = comp.get();
-        if (auto* img = dynamic_cast<Image*>(c)) {
+        const TypeInfo* t = c->type();
+        if (!t) continue;
+        if (t == types_.image) {
+            auto* img = static_cast<Image*>(c);
             if (img->enabled()) DrawImage(*img, n.screen, tintOf(img), screenHeight);
-        } else if (auto* text = dynamic_cast<Text*>(c)) {
+        } else if (t == types_.text) {
+            auto* text = static_cast<Text*>(c);
             if (!text->enabled() || text->text.empty()) continue;
             TextStyle style;
             style.fontSize = float(text->fontSize) * scale;
@@ -134,9 +135,11 @@ void UISubsystem::DrawNode(const Node& n, float screenHeight) {
             style.color = text->color;
             style.wordWrap = text->wordWrap;
             Draw2D::Text(tl, text->text, style);
-        } else if (auto* button = dynamic_cast<Button*>(c)) {
+        } else if (t == types_.button) {
+            auto* button = static_cast<Button*>(c);
             if (button->enabled() && !button->ResolveTargetGraphic()) Draw2D::FillRect(tl, button->stateColor());
-        } else if (auto* slider = dynamic_cast<Slider*>(c)) {
+        } else if (t == types_.slider) {
+            auto* slider = static_cast<Slider*>(c);
             if (!slider->enabled() || slider->fillRect || slider->handleRect) continue;
             const Color sc = slider->stateColor();
             const float v = slider->normalizedValue();
@@ -155,7 +158,8 @@ void UISubsystem::DrawNode(const Node& n, float screenHeight) {
             Draw2D::FillRect(ToTopLeft(fill, screenHeight), Mul(Color{0.85f, 0.85f, 0.85f, 1}, sc), 3);
             const float radius = 0.5f * (slider->vertical() ? n.screen.width : n.screen.height);
             Draw2D::FillCircle({knob.x, screenHeight - knob.y}, radius, sc);
-        } else if (auto* toggle = dynamic_cast<Toggle*>(c)) {
+        } else if (t == types_.toggle) {
+            auto* toggle = static_cast<Toggle*>(c);
             if (!toggle->enabled() || toggle->ResolveTargetGraphic()) continue;
             const float side = std::min(n.screen.width, n.screen.height);
             Rect box{n.screen.x, n.screen.y + (n.screen.height - side) * 0.5f, side, side};

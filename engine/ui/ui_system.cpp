@@ -14,20 +14,6 @@ constexpr int kMousePointer = -1; // touches use their finger ids (0 and up)
 
 uint64_t Key(const Object& o) { return uint64_t(o.id().index) << 32 | o.id().gen; }
 
-bool IsRaycastTarget(const GameObject& obj) {
-    for (auto& c : obj.components()) {
-        if (auto s = dynamic_cast<const Selectable*>(c.get()); s && s->enabled()) return true;
-        if (auto g = dynamic_cast<const Graphic*>(c.get()); g && g->enabled() && g->raycastTarget) return true;
-    }
-    return false;
-}
-
-Selectable* EnabledSelectable(const GameObject& obj) {
-    for (auto& c : obj.components())
-        if (auto s = dynamic_cast<Selectable*>(c.get()); s && s->enabled()) return s;
-    return nullptr;
-}
-
 std::vector<size_t> HierarchyKey(const Transform& t) {
     std::vector<size_t> key;
     for (const Transform* p = &t; p; p = p->parent()) key.push_back(p->GetSiblingIndex());
@@ -96,6 +82,15 @@ void UISubsystem::UpdateLayout() {
     nodes_.clear();
     canvases_.clear();
     layoutDirty_ = false;
+    // Components are told apart by their registered type (cheaper than casts).
+    const Registry& reg = Registry::Get();
+    types_.rect = reg.Find(typeid(UIRect));
+    types_.canvas = reg.Find(typeid(Canvas));
+    types_.image = reg.Find(typeid(Image));
+    types_.text = reg.Find(typeid(Text));
+    types_.button = reg.Find(typeid(Button));
+    types_.slider = reg.Find(typeid(Slider));
+    types_.toggle = reg.Find(typeid(Toggle));
     const int w = ScreenWidth(), h = ScreenHeight();
 
     struct Root {
@@ -126,11 +121,36 @@ void UISubsystem::UpdateLayout() {
 
 void UISubsystem::Visit(GameObject& obj, const Rect& parentLocal, const Affine& parentMap, int canvas, int parent) {
     if (!obj.activeInHierarchy()) return;
-    UIRect* rt = obj.GetComponent<UIRect>();
+    // One pass over the components: layout, controls and what takes presses.
+    Node node;
+    UIRect* rt = nullptr;
+    bool hiddenCanvas = false;
+    for (auto& comp : obj.components()) {
+        Component* c = comp.get();
+        const TypeInfo* t = c->type();
+        if (!t) continue;
+        if (t == types_.rect) {
+            if (!rt) rt = static_cast<UIRect*>(c);
+        } else if (t == types_.button || t == types_.slider || t == types_.toggle) {
+            auto* s = static_cast<Selectable*>(c);
+            if (s->enabled()) {
+                if (!node.selectable) node.selectable = s;
+                node.raycast = node.draws = true;
+            }
+        } else if (t == types_.image || t == types_.text) {
+            auto* g = static_cast<Graphic*>(c);
+            if (g->enabled()) {
+                node.draws = true;
+                node.raycast |= g->raycastTarget;
+            }
+        } else if (t == types_.canvas) {
+            hiddenCanvas = !static_cast<Canvas*>(c)->enabled();
+        }
+    }
     Rect local = parentLocal;
     Affine map = parentMap;
     if (parent >= 0) {
-        if (Canvas* nestedCanvas = obj.GetComponent<Canvas>(); nestedCanvas && !nestedCanvas->enabled()) return;
+        if (hiddenCanvas) return; // a switched-off inner canvas hides its children
         if (rt) local = rt->Place(parentLocal);
         Vec3 s3 = obj.transform().localScale();
         Vec2 s{s3.x, s3.y};
@@ -149,7 +169,12 @@ void UISubsystem::Visit(GameObject& obj, const Rect& parentLocal, const Affine& 
         rt->rect_ = local;
         rt->screenRect_ = screen;
     }
-    nodes_.push_back({&obj, obj.id(), screen, canvas, parent});
+    node.object = &obj;
+    node.id = obj.id();
+    node.screen = screen;
+    node.canvas = canvas;
+    node.parent = parent;
+    nodes_.push_back(node);
     const int me = int(nodes_.size() - 1);
     for (Transform* child : obj.transform().children()) Visit(child->gameObject(), local, map, canvas, me);
 }
@@ -190,15 +215,16 @@ UISubsystem::Hit UISubsystem::HitTest(Vec2 pos) {
     for (int i = int(nodes_.size()) - 1; i >= 0; --i) {
         const Node& n = nodes_[size_t(i)];
         if (!n.screen.contains(pos)) continue;
+        if (!n.raycast) continue;
         GameObject* obj = Live(n);
-        if (!obj || !IsRaycastTarget(*obj)) continue;
+        if (!obj) continue;
         Hit hit;
         hit.object = obj;
         for (int k = i; k >= 0; k = nodes_[size_t(k)].parent) {
-            GameObject* o = Live(nodes_[size_t(k)]);
-            if (!o) break;
-            if (Selectable* s = EnabledSelectable(*o)) {
-                hit.selectable = s;
+            const Node& up = nodes_[size_t(k)];
+            if (!Live(up)) break;
+            if (up.selectable) {
+                hit.selectable = up.selectable;
                 break;
             }
         }
@@ -298,13 +324,10 @@ void UISubsystem::UpdateStates() {
     for (auto& [id, p] : pointers_)
         if (Selectable* s = p.pressed.get(); s && HitTest(p.position).selectable == s) pressed.push_back(s);
     for (const Node& n : nodes_) {
-        GameObject* obj = Live(n);
-        if (!obj) continue;
-        for (auto& c : obj->components())
-            if (auto* s = dynamic_cast<Selectable*>(c.get())) {
-                s->hovered_ = s == hovered;
-                s->pressed_ = std::find(pressed.begin(), pressed.end(), s) != pressed.end();
-            }
+        Selectable* s = n.selectable;
+        if (!s || !Live(n)) continue;
+        s->hovered_ = s == hovered;
+        s->pressed_ = std::find(pressed.begin(), pressed.end(), s) != pressed.end();
     }
 }
 

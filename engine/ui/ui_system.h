@@ -35,6 +35,7 @@
 #include "engine/ui/ui_rect.h"
 
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -99,6 +100,10 @@ class UISubsystem final : public Subsystem {
         Rect screen;          // pixels, origin bottom-left
         int canvas = 0;       // index into canvases_
         int parent = -1;      // node index, -1 for a canvas root
+        // Read from the components at layout time:
+        Selectable* selectable = nullptr; // the first enabled control on the object
+        bool raycast = false;             // an enabled control or raycast-target graphic
+        bool draws = false;               // has anything to draw
     };
     struct CanvasEntry {
         Canvas* canvas = nullptr;
@@ -122,7 +127,7 @@ class UISubsystem final : public Subsystem {
     void DragSlider(Slider& s, Vec2 screenPos);
     void UpdateStates();
     void Draw();
-    void DrawNode(const Node& n, float screenHeight);
+    void DrawNode(const Node& n, float screenHeight, const std::unordered_map<const Image*, Color>& tints);
     const Node* FindNode(const GameObject& obj) const;
     GameObject* Live(const Node& n) const;
     void DrawImage(const Image& img, const Rect& r, Color tint, float screenHeight);
@@ -138,6 +143,10 @@ class UISubsystem final : public Subsystem {
     std::unordered_set<uint64_t> clickedThisFrame_;
     Vec2 hover_{-1, -1};
     std::unordered_set<std::string> failedTextures_; // logged once, then drawn untextured
+    struct {
+        const TypeInfo *rect = nullptr, *canvas = nullptr, *image = nullptr, *text = nullptr, *button = nullptr,
+                       *slider = nullptr, *toggle = nullptr;
+    } types_;
 };
 
 // Registers the UI component types, their enums and the image loader.
