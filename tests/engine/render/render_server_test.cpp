@@ -110,6 +110,30 @@ TEST_F(SceneRender, ColourAlphaFadesAndEmissionNeedsKeyword) {
     EXPECT_GT(glowing.b, 240);
 }
 
+TEST_F(SceneRender, TexturedQuadIsUprightAndTiled) {
+    // Top half red, bottom half green; a quad facing the camera shows it upright.
+    Image img;
+    img.width = img.height = 4;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            img.pixels.insert(img.pixels.end(), {static_cast<uint8_t>(y < 2 ? 255 : 0),
+                                                 static_cast<uint8_t>(y < 2 ? 0 : 255), 0, 255});
+    Material quad(ShaderKind::Unlit);
+    quad.SetTexture("_MainTex", Texture::FromImage(img, {TextureFilter::Nearest, TextureWrap::Repeat}));
+    const Mat4 model = TRS({0, 2.5f, -4}, Quat(1, 0, 0, 0), Vec3(2));
+    Image shot = Render({{Mesh::Primitive(PrimitiveType::Quad).get(), &quad, model}});
+    Px top = PixelOf(shot, {0, 3.2f, -4}), bottom = PixelOf(shot, {0, 1.8f, -4});
+    EXPECT_GT(top.r, 200);
+    EXPECT_LT(top.g, 40);
+    EXPECT_GT(bottom.g, 200);
+    EXPECT_LT(bottom.r, 40);
+    // Tiling 1 x 2 repeats the image twice vertically: the top quarter is red, the next one green.
+    quad.SetTextureScale("_MainTex", {1, 2});
+    shot = Render({{Mesh::Primitive(PrimitiveType::Quad).get(), &quad, model}});
+    EXPECT_GT(PixelOf(shot, {0, 3.25f, -4}).r, 200);
+    EXPECT_GT(PixelOf(shot, {0, 2.75f, -4}).g, 200);
+}
+
 TEST_F(SceneRender, InstancedBoxesKeepTheirOwnColours) {
     // Twenty boxes in a row share one mesh and state but alternate colours.
     std::vector<Material> mats(20);
@@ -209,6 +233,17 @@ TEST(GuiRender, FilledRectAndScreenshot) {
     GuiStyle st;
     st.normal.background = {0, 0, 1, 1};
     GUI::Box({100, 100, 40, 40}, "", st);
+    // An image whose top half is red and bottom half green is drawn upright.
+    Image img;
+    img.width = 4;
+    img.height = 4;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            img.pixels.insert(img.pixels.end(), {static_cast<uint8_t>(y < 2 ? 255 : 0),
+                                                 static_cast<uint8_t>(y < 2 ? 0 : 255), 0, 255});
+    TexturePtr tex = Texture::FromImage(img, {TextureFilter::Nearest, TextureWrap::Clamp});
+    ASSERT_NE(tex->GlId(), 0u);
+    GUI::DrawTexture({200, 20, 40, 40}, tex);
     gui.EndFrame();
 
     std::string path = (std::filesystem::temp_directory_path() / "ic_render_gui_shot.png").string();
@@ -224,6 +259,11 @@ TEST(GuiRender, FilledRectAndScreenshot) {
     Px blue = At(shot, 120, 120);
     EXPECT_EQ(blue.b, 255);
     EXPECT_EQ(blue.r, 0);
+    Px imgTop = At(shot, 220, 25), imgBottom = At(shot, 220, 55);
+    EXPECT_EQ(imgTop.r, 255);
+    EXPECT_EQ(imgTop.g, 0);
+    EXPECT_EQ(imgBottom.g, 255);
+    EXPECT_EQ(imgBottom.r, 0);
     Px black = At(shot, 200, 200);
     EXPECT_EQ(black.r + black.g + black.b, 0);
 }
