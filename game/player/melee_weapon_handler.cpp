@@ -1,0 +1,231 @@
+#include "game/player/melee_weapon_handler.h"
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "packages/joystick/virtual_input.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace game {
+
+using ic::Vec3;
+
+namespace {
+
+// In the order the fighting step tests them: the first one down counts.
+const char* const kHitButtons[3] = {"hit2", "hit1", "hit3"};
+
+bool IsStrikeState(const ic::AnimatorStateInfo& s) {
+    for (const char* n : {"Melee 1", "Melee 2", "Melee 3", "Hammer Throw", "Hammer Throw 0", "Hammer Throw 1"})
+        if (s.IsName(n)) return true;
+    return false;
+}
+
+std::string GameTime() {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", ic::Time::time());
+    return buf;
+}
+
+} // namespace
+
+void MeleeWeaponHandler::Start() {
+    StartPulling = false;
+    allowReturn = false;
+    m_Animator = GetComponent<ic::Animator>();
+    if (camera_rig::FreeLookCam* cam = PlayerCam.get()) PlayerIniTarget = cam->Target();
+    if (ic::Transform* h = Hammer.get()) {
+        hammerBody_ = h->GetComponent<ic::Rigidbody>();
+        hammerCollider_ = h->GetComponent<ic::Collider>();
+        // The hammer never strikes its own robot.
+        if (ic::Collider* hc = hammerCollider_.get())
+            for (ic::Collider* own : gameObject().GetComponents<ic::Collider>()) ic::Physics::IgnoreCollision(*hc, *own);
+    } else {
+        ic::Log::Warning("MeleeWeaponHandler on '" + transform().path() + "': field 'Hammer' is not set");
+    }
+}
+
+bool MeleeWeaponHandler::ConsumeDown(int button) {
+    const bool down = latched_[button] ||
+                      (consumedFrame_ != ic::Time::frameCount() && joystick::VirtualInput::GetButtonDown(kHitButtons[button]));
+    latched_[button] = false;
+    return down;
+}
+
+void MeleeWeaponHandler::Update() {
+    // A frame without a physics step would lose a strike press: keep it for the next step.
+    if (lastFixedFrame_ == ic::Time::frameCount()) return;
+    for (int i = 0; i < 3; ++i)
+        if (joystick::VirtualInput::GetButtonDown(kHitButtons[i])) latched_[i] = true;
+}
+
+void MeleeWeaponHandler::FixedUpdate() {
+    lastFixedFrame_ = ic::Time::frameCount();
+    bool down[3];
+    for (int i = 0; i < 3; ++i) down[i] = ConsumeDown(i);
+
+    ic::Animator* anim = m_Animator.get();
+    const ic::AnimatorStateInfo state = anim ? anim->GetCurrentAnimatorStateInfo(0) : ic::AnimatorStateInfo{};
+    ColliderStep(state);
+    FightingStep(state, down);
+    if (allowReturn) ReturnCheck();
+    if (StartPulling) PullStep();
+}
+
+void MeleeWeaponHandler::ColliderStep(const ic::AnimatorStateInfo& state) {
+    if (ic::Collider* c = hammerCollider_.get()) c->setEnabled(IsStrikeState(state));
+}
+
+void MeleeWeaponHandler::FightingStep(const ic::AnimatorStateInfo& state, const bool down[3]) {
+    for (const std::string& n : HitStateNames)
+        if (state.IsName(n)) return;
+
+    if (!HammerThrown && state.IsName("Hammer Throw") && state.normalizedTime > 0.67f) ThrowHammer();
+
+    if (!HPAFx && HammerPunchFx && Hammer && state.IsName(HammerPunchAnimationName) &&
+        state.normalizedTime > HPAnimDelay) {
+        const ic::Transform& me = transform();
+        const Vec3 at = Hammer->position() + me.forward() * PositionOffset.z + me.up() * PositionOffset.y +
+                        me.right() * PositionOffset.x;
+        if (ic::GameObject* fx = ic::Engine::Get().Instantiate(HammerPunchFx)) {
+            fx->transform().setPosition(at);
+            HPAFx = fx;
+            ic::Destroy(fx, 1);
+        }
+    }
+
+    ic::Animator* anim = m_Animator.get();
+    int attack;
+    if (down[0])
+        attack = TotalHitType > 0 ? ic::Random::Range(1, TotalHitType + 1) : 1;
+    else if (down[1])
+        attack = TotalHitType + 1;
+    else if (down[2])
+        attack = 6;
+    else
+        return;
+    consumedFrame_ = ic::Time::frameCount();
+    if (anim) anim->SetInteger("Attack", attack);
+    Invoke("resetHit", 0.2f);
+}
+
+void MeleeWeaponHandler::ThrowHammer() {
+    ic::Log::Info("hammer threw: " + GameTime());
+    ic::Transform* h = Hammer.get();
+    if (!h) return;
+    h->SetParent(nullptr, true);
+    if (ic::Transform* ref = HammerRefOnThrow.get()) h->setRotation(ref->rotation());
+    const Vec3 dir = InDirectionOf ? InDirectionOf->forward() : transform().forward();
+    if (ic::Rigidbody* rb = hammerBody_.get()) {
+        rb->setIsKinematic(false);
+        rb->AddForce(dir * HammerThrowForce, ic::ForceMode::Force);
+    }
+    HammerThrown = true;
+
+    ic::RaycastHit hit;
+    if (ic::Physics::Raycast(h->position(), dir, hit, 100, SlowMolayer.bits)) {
+        if (hit.distance > 4) {
+            ic::Time::setTimeScale(0.2f);
+            if (EnableCamMove && PlayerCam && PlayerIniTarget) PlayerCam->SetTarget(h);
+        }
+        Invoke("ResetSlowMo", 1.2f);
+    }
+    Invoke("AllowReturning", 0.5f);
+}
+
+void MeleeWeaponHandler::AllowReturning() { allowReturn = true; }
+
+void MeleeWeaponHandler::ResetSlowMo() {
+    ic::Time::setTimeScale(1);
+    if (EnableCamMove && PlayerCam && PlayerIniTarget) PlayerCam->SetTarget(PlayerIniTarget.get());
+}
+
+void MeleeWeaponHandler::resetHit() {
+    if (ic::Animator* anim = m_Animator.get()) anim->SetInteger("Attack", 0);
+}
+
+void MeleeWeaponHandler::ReturnCheck() {
+    if (!HammerThrown) return;
+    ic::Rigidbody* rb = hammerBody_.get();
+    const float s = rb ? glm::length(rb->velocity()) : 0.0f;
+    if (s > pullMagnitude) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", s);
+        ic::Log::Debug(buf);
+        return;
+    }
+    if (StartPulling) return;
+    ic::Log::Info("hammer pull: " + GameTime());
+    allowReturn = false;
+    StartPulling = true;
+}
+
+void MeleeWeaponHandler::PullStep() {
+    ic::Transform* h = Hammer.get();
+    ic::Transform* rest = HammerRefOnRest.get();
+    if (!h || !rest) return;
+    const Vec3 v = rest->position() - h->position();
+    const float d = glm::length(v);
+    if (d > MaxDistToPull) return; // out of reach; pulling stays on
+    if (d > MinDistToPull) {
+        const Vec3 u = v / d;
+        const float pull = std::min((d - 3) * 0.5f, 20.0f) + pullForce;
+        if (ic::Rigidbody* rb = hammerBody_.get())
+            rb->setVelocity(rb->velocity() + u * pull * (ic::Time::deltaTime() * 1.2f));
+    }
+    if (d < MinDistToPull) {
+        ResetHammer();
+        if (ic::Animator* anim = m_Animator.get()) anim->SetTrigger("Catch");
+    }
+}
+
+void MeleeWeaponHandler::ResetHammer() {
+    ic::Log::Info("hammer reset: " + GameTime());
+    if (ic::Rigidbody* rb = hammerBody_.get()) rb->setIsKinematic(true);
+    if (ic::Transform* h = Hammer.get()) {
+        h->SetParent(HammerParent.get(), true);
+        if (ic::Transform* rest = HammerRefOnRest.get()) h->SetPositionAndRotation(rest->position(), rest->rotation());
+    }
+    HammerThrown = false;
+    allowReturn = false;
+    StartPulling = false;
+}
+
+void MeleeWeaponHandler::Register() {
+    using M = MeleeWeaponHandler;
+    ic::Registry::Get()
+        .Component<M>("MeleeWeaponHandler")
+        .Field("Hammer", &M::Hammer)
+        .Field("HammerParent", &M::HammerParent)
+        .Field("HammerRefOnThrow", &M::HammerRefOnThrow)
+        .Field("HammerRefOnRest", &M::HammerRefOnRest)
+        .Field("HammerThrowForce", &M::HammerThrowForce)
+        .Field("InDirectionOf", &M::InDirectionOf)
+        .Field("pullForce", &M::pullForce)
+        .Field("pullMagnitude", &M::pullMagnitude)
+        .Field("MinDistToPull", &M::MinDistToPull)
+        .Field("MaxDistToPull", &M::MaxDistToPull)
+        .Field("allowReturn", &M::allowReturn)
+        .Field("StartPulling", &M::StartPulling)
+        .Field("HammerThrown", &M::HammerThrown)
+        .Field("SlowMolayer", &M::SlowMolayer)
+        .Field("EnableCamMove", &M::EnableCamMove)
+        .Field("PlayerCam", &M::PlayerCam)
+        .Field("PlayerIniTarget", &M::PlayerIniTarget)
+        .Field("HammerPunchFx", &M::HammerPunchFx)
+        .Field("HammerPunchAnimationName", &M::HammerPunchAnimationName)
+        .Field("PositionOffset", &M::PositionOffset)
+        .Field("HPAnimDelay", &M::HPAnimDelay)
+        .Field("HPAFx", &M::HPAFx)
+        .Field("m_Animator", &M::m_Animator)
+        .Field("TotalHitType", &M::TotalHitType)
+        .Field("HitStateNames", &M::HitStateNames)
+        .Handler("ThrowHammer", &M::ThrowHammer)
+        .Handler("AllowReturning", &M::AllowReturning)
+        .Handler("ResetSlowMo", &M::ResetSlowMo)
+        .Handler("resetHit", &M::resetHit)
+        .Handler("ResetHammer", &M::ResetHammer);
+}
+
+} // namespace game

@@ -1,0 +1,268 @@
+#include "packages/joystick/virtual_input.h"
+
+#include "engine/input/input.h"
+#include "engine/render/draw2d.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace joystick {
+
+using ic::Input;
+using ic::Rect;
+using ic::Vec2;
+
+namespace {
+
+struct State {
+    std::vector<ic::Ref<VirtualControl>> controls; // enabled controls, in enabling order
+    std::unordered_map<int, ic::Ref<VirtualControl>> owners; // finger id -> control (none = nobody's)
+    uint64_t sampledFrame = ~0ull;
+    bool dirty = true;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void Refresh() {
+    State& s = S();
+    Input& in = Input::Main();
+    const uint64_t frame = in.FrameCount();
+    if (frame == s.sampledFrame && !s.dirty) return;
+    s.sampledFrame = frame;
+    s.dirty = false;
+
+    std::erase_if(s.controls, [](const ic::Ref<VirtualControl>& c) { return !c; });
+    std::vector<VirtualControl*> byPriority;
+    for (auto& c : s.controls) byPriority.push_back(c.get());
+    std::stable_sort(byPriority.begin(), byPriority.end(),
+                     [](VirtualControl* a, VirtualControl* b) { return a->priority() < b->priority(); });
+
+    for (VirtualControl* c : byPriority) c->BeginSample();
+    std::vector<int> present;
+    for (const ic::Touch& t : in.Touches()) {
+        present.push_back(t.fingerId);
+        auto it = s.owners.find(t.fingerId);
+        bool landed = false;
+        if (it == s.owners.end() || t.phase == ic::TouchPhase::Began) {
+            VirtualControl* owner = nullptr;
+            for (VirtualControl* c : byPriority)
+                if (c->ScreenArea().contains(t.position)) {
+                    owner = c;
+                    break;
+                }
+            it = s.owners.insert_or_assign(t.fingerId, ic::Ref<VirtualControl>(owner)).first;
+            landed = true;
+        }
+        const bool lifted = t.phase == ic::TouchPhase::Ended || t.phase == ic::TouchPhase::Canceled;
+        if (VirtualControl* owner = it->second.get(); owner && owner->isActiveAndEnabled())
+            owner->SampleFinger(t.fingerId, t.position, t.deltaPosition, landed, lifted);
+        if (lifted) s.owners.erase(it);
+    }
+    std::erase_if(s.owners, [&](const auto& kv) {
+        return std::find(present.begin(), present.end(), kv.first) == present.end();
+    });
+    for (VirtualControl* c : byPriority) c->EndSample();
+}
+
+VirtualControl* FindControl(const std::string& name, bool button) {
+    Refresh();
+    for (auto& ref : S().controls) {
+        VirtualControl* c = ref.get();
+        if (c && (button ? c->AnswersButton(name) : c->Answers(name))) return c;
+    }
+    return nullptr;
+}
+
+Rect ToGui(const Rect& screen) {
+    const float h = float(Input::Main().ScreenHeight());
+    return {screen.x, h - (screen.y + screen.height), screen.width, screen.height};
+}
+
+const ic::Color kBase{1, 1, 1, 0.18f};
+const ic::Color kKnob{1, 1, 1, 0.45f};
+const ic::Color kPressed{1, 0.8f, 0.3f, 0.6f};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+namespace VirtualInput {
+
+float GetAxis(const std::string& name) {
+    if (VirtualControl* c = FindControl(name, false); c && c->active()) return c->AxisValue(name);
+    Input& in = Input::Main();
+    return in.HasAxis(name) ? in.GetAxis(name) : 0.0f;
+}
+
+bool GetButton(const std::string& name) {
+    if (VirtualControl* c = FindControl(name, true); c && c->held()) return true;
+    Input& in = Input::Main();
+    return in.HasButton(name) && in.GetButton(name);
+}
+
+bool GetButtonDown(const std::string& name) {
+    if (VirtualControl* c = FindControl(name, true); c && c->wentDown()) return true;
+    Input& in = Input::Main();
+    return in.HasButton(name) && in.GetButtonDown(name);
+}
+
+bool GetButtonUp(const std::string& name) {
+    if (VirtualControl* c = FindControl(name, true); c && c->wentUp()) return true;
+    Input& in = Input::Main();
+    return in.HasButton(name) && in.GetButtonUp(name);
+}
+
+bool HasVirtualAxis(const std::string& name) { return FindControl(name, false) != nullptr; }
+bool HasVirtualButton(const std::string& name) { return FindControl(name, true) != nullptr; }
+
+} // namespace VirtualInput
+
+// ---------------------------------------------------------------------------
+
+void VirtualControl::OnEnable() {
+    S().controls.emplace_back(this);
+    S().dirty = true;
+}
+
+void VirtualControl::OnDisable() {
+    std::erase_if(S().controls, [this](const ic::Ref<VirtualControl>& c) { return !c || c.get() == this; });
+    S().dirty = true;
+}
+
+Rect VirtualControl::ScreenArea() const {
+    const float w = float(Input::Main().ScreenWidth()), h = float(Input::Main().ScreenHeight());
+    return {area.x * w, area.y * h, area.width * w, area.height * h};
+}
+
+void VirtualControl::OnGUI() {
+    if (!visible || !ic::Draw2D::InFrame()) return;
+    Refresh();
+    Draw(ToGui(ScreenArea()));
+}
+
+// ---------------------------------------------------------------------------
+
+void Joystick::BeginSample() { touched_ = false; }
+
+void Joystick::SampleFinger(int, Vec2 position, Vec2, bool landed, bool lifted) {
+    if (touched_) return; // one finger steers
+    touched_ = true;
+    if (landed) origin_ = position;
+    if (lifted) {
+        active_ = false;
+        value_ = {0, 0};
+        return;
+    }
+    active_ = true;
+    const float full = std::max(1.0f, radius * float(Input::Main().ScreenHeight()));
+    Vec2 v = (position - origin_) / full;
+    const float len = glm::length(v);
+    if (len > 1) v /= len;
+    value_ = v;
+}
+
+void Joystick::EndSample() {
+    if (!touched_) {
+        active_ = false;
+        value_ = {0, 0};
+    }
+}
+
+float Joystick::AxisValue(const std::string& name) const {
+    if (name == horizontalAxisName) return value_.x;
+    if (name == verticalAxisName) return value_.y;
+    return 0;
+}
+
+void Joystick::Draw(const Rect& guiArea) {
+    const float full = radius * float(Input::Main().ScreenHeight());
+    const float h = float(Input::Main().ScreenHeight());
+    Vec2 centre = active_ ? Vec2(origin_.x, h - origin_.y)
+                          : Vec2(guiArea.x + guiArea.width * 0.5f, guiArea.y + guiArea.height * 0.5f);
+    ic::Draw2D::FillCircle(centre, full, kBase);
+    ic::Draw2D::FillCircle(centre + Vec2(value_.x, -value_.y) * full, full * 0.45f, active_ ? kPressed : kKnob);
+}
+
+// ---------------------------------------------------------------------------
+
+void TouchPad::BeginSample() {
+    touched_ = false;
+    delta_ = {0, 0};
+}
+
+void TouchPad::SampleFinger(int, Vec2, Vec2 delta, bool landed, bool lifted) {
+    if (touched_) return;
+    touched_ = true;
+    active_ = !lifted;
+    if (!landed && !lifted) delta_ = delta * sensitivity;
+}
+
+void TouchPad::EndSample() {
+    if (!touched_) active_ = false;
+}
+
+float TouchPad::AxisValue(const std::string& name) const {
+    if (name == horizontalAxisName) return delta_.x;
+    if (name == verticalAxisName) return delta_.y;
+    return 0;
+}
+
+void TouchPad::Draw(const Rect& guiArea) {
+    if (active_) ic::Draw2D::StrokeRect(guiArea, kBase, 2, 12);
+}
+
+// ---------------------------------------------------------------------------
+
+void TouchButton::BeginSample() { touched_ = landed_ = lifted_ = false; }
+
+void TouchButton::SampleFinger(int, Vec2, Vec2, bool landed, bool lifted) {
+    touched_ = true;
+    landed_ = landed_ || landed;
+    lifted_ = lifted_ || lifted;
+}
+
+void TouchButton::EndSample() {
+    const bool was = held_;
+    held_ = touched_ && !lifted_;
+    down_ = landed_;
+    up_ = lifted_ || (was && !touched_);
+}
+
+void TouchButton::Draw(const Rect& guiArea) {
+    const float radius = std::min(guiArea.width, guiArea.height) * 0.5f;
+    const Vec2 centre{guiArea.x + guiArea.width * 0.5f, guiArea.y + guiArea.height * 0.5f};
+    ic::Draw2D::FillCircle(centre, radius, held_ ? kPressed : kBase);
+    ic::TextStyle style;
+    style.fontSize = std::max(10.0f, radius * 0.45f);
+    style.alignment = ic::TextAnchor::MiddleCenter;
+    ic::Draw2D::Text(guiArea, label.empty() ? buttonName : label, style);
+}
+
+// ---------------------------------------------------------------------------
+
+void RegisterJoystickTypes() {
+    auto& r = ic::Registry::Get();
+    r.Component<Joystick>("Joystick")
+        .Field("area", &Joystick::area)
+        .Field("visible", &Joystick::visible)
+        .Field("horizontalAxisName", &Joystick::horizontalAxisName)
+        .Field("verticalAxisName", &Joystick::verticalAxisName)
+        .Field("radius", &Joystick::radius);
+    r.Component<TouchPad>("TouchPad")
+        .Field("area", &TouchPad::area)
+        .Field("visible", &TouchPad::visible)
+        .Field("horizontalAxisName", &TouchPad::horizontalAxisName)
+        .Field("verticalAxisName", &TouchPad::verticalAxisName)
+        .Field("sensitivity", &TouchPad::sensitivity);
+    r.Component<TouchButton>("TouchButton")
+        .Field("area", &TouchButton::area)
+        .Field("visible", &TouchButton::visible)
+        .Field("buttonName", &TouchButton::buttonName)
+        .Field("label", &TouchButton::label);
+}
+
+} // namespace joystick
