@@ -222,8 +222,10 @@ def robot_controller(p):
              transition("Melee 1", [("Attack", "Equals", 1)], duration=0.05),
              transition("Melee 2", [("Attack", "Equals", 2)], duration=0.05),
              transition("Melee 3", [("Attack", "Equals", 3)], duration=0.05),
-             transition("Hammer Throw", [("Attack", "Equals", 4)], duration=0.05),
-             transition("Tornado", [("Attack", "Equals", 6)], duration=0.1),
+             # The fixed strike of "hit1" (TotalHitType + 1 with three random hits).
+             transition("Melee 1", [("Attack", "Equals", 4)], duration=0.05),
+             # "hit3" and the tornado button both write 6: the throw.
+             transition("Hammer Throw", [("Attack", "Equals", 6)], duration=0.05),
          ]},
         {"name": "Airborne", "blendTree": {"type": "1D", "parameter": "Jump", "children": [
             {"threshold": -6, "clip": p("jump_down")}, {"threshold": 6, "clip": p("jump_up")}]},
@@ -241,8 +243,6 @@ def robot_controller(p):
          "transitions": [transition("Hammer Throw 1", [("Catch", "Trigger")], duration=0.05)]},
         {"name": "Hammer Throw 1", "tag": "Attack", "clip": p("hammer_catch"),
          "transitions": [transition("Grounded", hasExitTime=True, exitTime=0.95, duration=0.15)]},
-        {"name": "Tornado", "tag": "Attack", "clip": p("tornado"),
-         "transitions": [transition("Grounded", [("Attack", "NotEqual", 6)], hasExitTime=True, exitTime=0.9, duration=0.2)]},
         {"name": "Die", "clip": p("die")},
     ]
     return {
