@@ -30,6 +30,41 @@ Component* FindBindingComponent(const GameObject& target, const std::string& com
     return nullptr;
 }
 
+// Whether a binding's fixed argument fits a handler; converts int <-> float
+// where the handler needs it. Empty when it fits, else what is wrong.
+std::string FitArgument(UIBinding& b, const HandlerInfo& h, const std::string& owner) {
+    const std::string name = owner + "." + b.handler;
+    if (b.hasObjectArg)
+        return h.arg == ArgKind::Object ? "" : name + " takes " + ArgKindName(h.arg) + ", not an object";
+    if (b.arg.empty()) return "";
+    const auto& v = b.arg.v;
+    switch (h.arg) {
+    case ArgKind::Int:
+        if (std::holds_alternative<int>(v)) return "";
+        if (auto f = std::get_if<float>(&v); f && std::floor(*f) == *f) {
+            b.arg = Value(int(*f));
+            return "";
+        }
+        break;
+    case ArgKind::Float:
+        if (std::holds_alternative<float>(v)) return "";
+        if (auto i = std::get_if<int>(&v)) {
+            b.arg = Value(float(*i));
+            return "";
+        }
+        break;
+    case ArgKind::Bool:
+        if (std::holds_alternative<bool>(v)) return "";
+        break;
+    case ArgKind::String:
+        if (std::holds_alternative<std::string>(v)) return "";
+        break;
+    case ArgKind::None:
+    case ArgKind::Object: break;
+    }
+    return name + " takes " + ArgKindName(h.arg) + ", got " + b.arg.describe();
+}
+
 Json ValueToJson(const Value& v) {
     if (auto p = std::get_if<int>(&v.v)) return *p;
     if (auto p = std::get_if<float>(&v.v)) return *p;
@@ -73,40 +108,13 @@ void ReadBinding(UIBinding& b, const Json& j, ReadContext& ctx) {
     if (j.contains("arg") && j.contains("object")) ctx.Fail("a binding takes \"arg\" or \"object\", not both");
     if (j.contains("arg")) {
         const Json& a = j["arg"];
-        ArgKind want = handler ? handler->arg : ArgKind::None;
-        auto wrong = [&] {
-            failAt("arg", b.component + "." + b.handler + " takes " + ArgKindName(want) + ", got " + a.dump());
-        };
         if (a.is_boolean()) b.arg = Value(a.get<bool>());
         else if (a.is_number_integer()) b.arg = Value(a.get<int>());
         else if (a.is_number()) b.arg = Value(a.get<float>());
         else if (a.is_string()) b.arg = Value(a.get<std::string>());
         else failAt("arg", "expected an int, float, bool or text argument, got " + a.dump());
-        if (handler) {
-            switch (want) {
-            case ArgKind::None:
-            case ArgKind::Object: wrong(); break;
-            case ArgKind::Int:
-                if (a.is_number_float() && std::floor(a.get<double>()) == a.get<double>()) b.arg = Value(int(a.get<double>()));
-                else if (!a.is_number_integer()) wrong();
-                break;
-            case ArgKind::Float:
-                if (!a.is_number()) wrong();
-                b.arg = Value(a.get<float>());
-                break;
-            case ArgKind::Bool:
-                if (!a.is_boolean()) wrong();
-                break;
-            case ArgKind::String:
-                if (!a.is_string()) wrong();
-                break;
-            }
-        }
     }
     if (j.contains("object")) {
-        if (handler && handler->arg != ArgKind::Object)
-            failAt("object", b.component + "." + b.handler + " takes " + ArgKindName(handler->arg) +
-                                 ", not an object");
         b.hasObjectArg = true;
         if (!j["object"].is_null()) {
             ctx.fieldPath.push_back("object");
@@ -120,6 +128,10 @@ void ReadBinding(UIBinding& b, const Json& j, ReadContext& ctx) {
             ctx.fieldPath.pop_back();
         }
     }
+    if (handler) {
+        std::string wrong = FitArgument(b, *handler, b.component);
+        if (!wrong.empty()) failAt(b.hasObjectArg ? "object" : "arg", wrong);
+    }
 
     if (!j["target"].is_null()) {
         ctx.fieldPath.push_back("target");
@@ -127,11 +139,20 @@ void ReadBinding(UIBinding& b, const Json& j, ReadContext& ctx) {
         std::string expected = b.component.empty()
                                    ? "ref GameObject with a handler '" + b.handler + "'"
                                    : "ref GameObject carrying " + b.component;
-        ic::detail::AddRefFixup(ctx, j["target"], expected, [target](Object* o) {
+        // Without a component type the handler is known only now: check the argument here.
+        ctx.fieldPath.back() = b.hasObjectArg ? "object" : "arg";
+        std::string argWhere = ctx.Where();
+        ctx.fieldPath.back() = "target";
+        ic::detail::AddRefFixup(ctx, j["target"], expected, [target, argWhere](Object* o) {
             GameObject* g = dynamic_cast<GameObject*>(o);
             if (!g)
                 if (auto c = dynamic_cast<Component*>(o)) g = &c->gameObject();
-            if (!g || !FindBindingComponent(*g, target->component, target->handler)) return false;
+            Component* c = g ? FindBindingComponent(*g, target->component, target->handler) : nullptr;
+            if (!c) return false;
+            if (target->component.empty()) {
+                std::string wrong = FitArgument(*target, *c->type()->FindHandler(target->handler), c->typeName());
+                if (!wrong.empty()) throw LoadError(argWhere + ": " + wrong);
+            }
             target->target = Ref<GameObject>(g);
             return true;
         });

@@ -23,10 +23,11 @@ TEST_F(UiBindingTest, ArgumentsOfEveryKindReachTheHandlerInOrder) {
         {"target": "Log", "component": "CallLog", "handler": "HitBool", "arg": true},
         {"target": "Log", "component": "CallLog", "handler": "HitObject", "object": "#tgt"},
         {"target": "Log", "component": "CallLog", "handler": "HitObject", "object": null},
-        {"target": "Log", "handler": "HitInt", "arg": 9}])"));
+        {"target": "Log", "handler": "HitInt", "arg": 9},
+        {"target": "Log", "handler": "HitFloat", "arg": 4}])"));
     Tap({640, 360});
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Hit", "Int 3", "Float 2", "Float 0.5", "Text GamePlay", "Bool true",
-                                                 "Object Target", "Object null", "Int 9"}));
+                                                 "Object Target", "Object null", "Int 9", "Float 4"}));
 }
 
 TEST_F(UiBindingTest, CodeListenersRunAfterTheBindings) {
@@ -61,6 +62,8 @@ TEST_F(UiBindingTest, LoadingRefusesBindingsThatCannotWork) {
          "'Target' is not a GameObject with a handler 'Hit'"},
         {"dangling target", R"({"target": "Nobody", "component": "CallLog", "handler": "Hit"})",
          "dangling reference 'Nobody'"},
+        {"wrong argument found through the target", R"({"target": "Log", "handler": "HitInt", "arg": "x"})",
+         "CallLog.HitInt takes an int"},
         {"missing handler key", R"({"target": "Log", "component": "CallLog"})", "a binding needs a \"handler\" name"},
         {"unknown key", R"({"target": "Log", "component": "CallLog", "handler": "Hit", "args": 1})",
          "unknown key of a binding"},
