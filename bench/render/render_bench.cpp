@@ -8,10 +8,12 @@
 #include "engine/core/log.h"
 #include "engine/render/gl.h"
 #include "engine/render/render_server.h"
+#include "engine/render/render_subsystem.h"
 #include "engine/render/window.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -110,12 +112,84 @@ void BM_Boxes(benchmark::State& state) {
     state.counters["draws"] = drawCalls;
 }
 
+// The same scene as engine objects: K MeshRenderer boxes, a Camera and a Light,
+// drawn by the render subsystem through engine frames (pipelined).
+void BM_SceneBoxes(benchmark::State& state) {
+    ic::Window* win = BenchWindow();
+    if (!win) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    win->Destroy(); // the subsystem opens its own window
+    ic::RegisterRenderTypes();
+    ic::Engine engine;
+    ic::RenderConfig cfg;
+    cfg.window.mode = ic::WindowMode::Offscreen;
+    cfg.window.width = 1280;
+    cfg.window.height = 720;
+    cfg.window.vsync = false;
+    auto* render = engine.AddSubsystem(std::make_unique<ic::RenderSubsystem>(cfg));
+    std::string err;
+    if (!render->Init(err) || !render->window().HasContext()) {
+        state.SkipWithError("render subsystem init failed");
+        return;
+    }
+    const int k = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(k))));
+    const float spacing = 1.6f, extent = static_cast<float>(side) * spacing;
+    ic::Json objects = ic::Json::array();
+    objects.push_back({{"name", "Camera"},
+                       {"tag", "MainCamera"},
+                       {"position", {0, extent * 0.55f + 4, -extent * 0.35f - 4}},
+                       {"components", {{{"type", "Camera"}, {"fields", {{"farClipPlane", 500}}}}}}});
+    objects.push_back({{"name", "Sun"},
+                       {"rotation", {50, 20, 0}},
+                       {"components", {{{"type", "Light"}, {"fields", {{"shadowDistance", extent * 1.6f + 20}}}}}}});
+    objects.push_back({{"name", "Ground"},
+                       {"position", {0, 0, extent * 0.5f + 4}},
+                       {"scale", {extent / 10 + 2, 1, extent / 10 + 2}},
+                       {"components", {{{"type", "MeshRenderer"}, {"fields", {{"mesh", "Plane"}}}}}}});
+    for (int i = 0; i < k; ++i) {
+        float fx = (static_cast<float>(i % side) - static_cast<float>(side - 1) * 0.5f) * spacing;
+        float fz = static_cast<float>(i / side) * spacing + 4.0f;
+        objects.push_back({{"name", "Box" + std::to_string(i)},
+                           {"position", {fx, 0.5f, fz}},
+                           {"rotation", {0, i * 37 % 90, 0}},
+                           {"components",
+                            {{{"type", "MeshRenderer"},
+                              {"fields", {{"color", {0.3f + 0.2f * static_cast<float>(i % 4), 0.5f, 0.7f, 1}}}}}}}});
+    }
+    ic::Json scene = {{"objects", objects}};
+    if (!engine.LoadSceneFromText(scene.dump(), "bench", err)) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    // Aim the camera at the middle of the grid.
+    ic::GameObject* cam = engine.Find("Camera");
+    cam->transform().LookAt({0, 0.5f, extent * 0.5f + 4});
+    for (int i = 0; i < 60; ++i) engine.Tick(1.0f / 60);
+    glFinish();
+    double cpuMs = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        engine.Tick(1.0f / 60);
+        cpuMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    glFinish();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frame_ms"] = cpuMs / static_cast<double>(state.iterations());
+    state.counters["visible"] = render->lastStats().visible;
+    state.counters["draws"] = render->lastStats().drawCalls;
+    engine.Shutdown();
+}
+
 BENCHMARK(BM_Boxes)
     ->ArgNames({"boxes", "finish"})
     ->ArgsProduct({{16, 500, 2000}, {0, 1}})
     ->Iterations(600)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneBoxes)->Arg(2000)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
