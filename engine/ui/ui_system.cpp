@@ -83,14 +83,18 @@ void UISubsystem::UpdateLayout() {
     canvases_.clear();
     layoutDirty_ = false;
     // Components are told apart by their registered type (cheaper than casts).
-    const Registry& reg = Registry::Get();
-    types_.rect = reg.Find(typeid(UIRect));
-    types_.canvas = reg.Find(typeid(Canvas));
-    types_.image = reg.Find(typeid(Image));
-    types_.text = reg.Find(typeid(Text));
-    types_.button = reg.Find(typeid(Button));
-    types_.slider = reg.Find(typeid(Slider));
-    types_.toggle = reg.Find(typeid(Toggle));
+    // A name taken over by another class would leave a stale entry: check it.
+    auto find = [](std::type_index t) {
+        const TypeInfo* info = Registry::Get().Find(t);
+        return info && info->type == t ? info : nullptr;
+    };
+    types_.rect = find(typeid(UIRect));
+    types_.canvas = find(typeid(Canvas));
+    types_.image = find(typeid(Image));
+    types_.text = find(typeid(Text));
+    types_.button = find(typeid(Button));
+    types_.slider = find(typeid(Slider));
+    types_.toggle = find(typeid(Toggle));
     const int w = ScreenWidth(), h = ScreenHeight();
 
     struct Root {
