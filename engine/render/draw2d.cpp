@@ -109,6 +109,22 @@ void Image(const Rect& r, const Texture* texture, const Rect& uv, Color tint, fl
     else dl->AddImage(id, a, b, uvTopLeft, uvBottomRight, ToU32(tint));
 }
 
+void FillQuad(const Vec2 q[4], Color c) {
+    if (ImDrawList* dl = List())
+        dl->AddQuadFilled(ImVec2(q[0].x, q[0].y), ImVec2(q[1].x, q[1].y), ImVec2(q[2].x, q[2].y),
+                          ImVec2(q[3].x, q[3].y), ToU32(c));
+}
+
+void ImageQuad(const Vec2 q[4], const Texture* texture, const Rect& uv, Color tint) {
+    ImDrawList* dl = List();
+    if (!dl || !texture || !texture->GlId()) return;
+    ImTextureID id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture->GlId()));
+    float u0 = uv.x, u1 = uv.x + uv.width, vTop = uv.y + uv.height, vBottom = uv.y;
+    dl->AddImageQuad(id, ImVec2(q[0].x, q[0].y), ImVec2(q[1].x, q[1].y), ImVec2(q[2].x, q[2].y),
+                     ImVec2(q[3].x, q[3].y), ImVec2(u0, vTop), ImVec2(u1, vTop), ImVec2(u1, vBottom),
+                     ImVec2(u0, vBottom), ToU32(tint));
+}
+
 Vec2 MeasureText(std::string_view text, float fontSize, bool bold, float wrapWidth) {
     ImFont* font = detail::GuiFont(fontSize, bold);
     if (!font || fontSize <= 0) return {0, 0};

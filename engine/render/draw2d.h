@@ -52,6 +52,12 @@ void FillCircle(Vec2 centre, float radius, Color c);
 // Textured quad; a null or headless texture draws nothing.
 void Image(const Rect& r, const Texture* texture, const Rect& uv = {0, 0, 1, 1}, Color tint = {1, 1, 1, 1},
            float rounding = 0);
+// Any four corners (rotated or skewed rectangles), in the order top-left,
+// top-right, bottom-right, bottom-left of the unrotated shape; the texture's
+// uv rectangle maps onto them the same way as for Image.
+void FillQuad(const Vec2 corners[4], Color c);
+void ImageQuad(const Vec2 corners[4], const Texture* texture, const Rect& uv = {0, 0, 1, 1},
+               Color tint = {1, 1, 1, 1});
 // Text laid out in `r` according to the style; returns the size it took.
 Vec2 Text(const Rect& r, std::string_view text, const TextStyle& style);
 // Size in pixels of `text` at a font size; wrapWidth > 0 wraps lines at that width.

@@ -244,6 +244,9 @@ TEST(GuiRender, FilledRectAndScreenshot) {
     TexturePtr tex = Texture::FromImage(img, {TextureFilter::Nearest, TextureWrap::Clamp});
     ASSERT_NE(tex->GlId(), 0u);
     GUI::DrawTexture({200, 20, 40, 40}, tex);
+    // A square turned 45 degrees: its centre is filled, the corners of its bounding box are not.
+    const Vec2 diamond[4] = {{260, 150}, {290, 180}, {260, 210}, {230, 180}};
+    Draw2D::FillQuad(diamond, {0, 1, 0, 1});
     gui.EndFrame();
 
     std::string path = (std::filesystem::temp_directory_path() / "ic_render_gui_shot.png").string();
@@ -264,6 +267,8 @@ TEST(GuiRender, FilledRectAndScreenshot) {
     EXPECT_EQ(imgTop.g, 0);
     EXPECT_EQ(imgBottom.g, 255);
     EXPECT_EQ(imgBottom.r, 0);
+    EXPECT_EQ(At(shot, 260, 180).g, 255);
+    EXPECT_EQ(At(shot, 234, 154).g, 0);
     Px black = At(shot, 200, 200);
     EXPECT_EQ(black.r + black.g + black.b, 0);
 }
