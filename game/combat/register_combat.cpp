@@ -1,5 +1,7 @@
 // Registration of the combat types, and of the weapon kit and shot targets
 // that combat is built on.
+#include "game/combat/register_combat.h"
+
 #include "engine/core/engine.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/death_hooks.h"

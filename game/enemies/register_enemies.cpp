@@ -1,4 +1,6 @@
 // Registration of the enemy types.
+#include "game/enemies/register_enemies.h"
+
 #include "engine/core/registry.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/spawners.h"

@@ -1,6 +1,8 @@
 #include "packages/weapons/weapon_launcher.h"
 
 #include "engine/core/random.h"
+#include "packages/weapons/damageable.h"
+#include "packages/weapons/player_pilot.h"
 #include "packages/weapons/projectile.h"
 
 #include <algorithm>
@@ -9,6 +11,12 @@ namespace kit {
 
 ic::GameObject* WeaponLauncher::owner() const {
     if (Owner) return Owner.get();
+    // The body that carries the weapon: the nearest object up the hierarchy
+    // with the pilot marker, else with a damage receiver, else the topmost.
+    for (ic::Transform* t = &transform(); t; t = t->parent())
+        if (t->GetComponent<PlayerPilot>()) return &t->gameObject();
+    for (ic::Transform* t = &transform(); t; t = t->parent())
+        if (FindDamageable(t->gameObject())) return &t->gameObject();
     return &transform().root().gameObject();
 }
 

@@ -6,8 +6,9 @@
 // is gone a reload starts: `reloadProgress` is 1 at its start and falls to 0
 // over `reloadTime`, when `ammo` is refilled to `ammoMax`.
 //
-// Shots carry the owner (the object credited with their hits: `Owner`, or the
-// topmost object above the launcher) and a tag (`projectileTag`, or the
+// Shots carry the owner (the object credited with their hits: `Owner`, or else
+// the nearest object from the launcher upward that carries the pilot marker,
+// else one with a damage receiver, else the topmost) and a tag (`projectileTag`, or the
 // template's own tag when empty).
 #pragma once
 

@@ -1,0 +1,6 @@
+// Registers the enemy types (ground enemy, spawners, markers).
+#pragma once
+
+namespace game {
+void RegisterEnemiesTypes();
+}
