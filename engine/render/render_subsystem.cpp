@@ -141,6 +141,14 @@ void RenderSubsystem::BeginGUI() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, window_.PixelWidth(), window_.PixelHeight());
     }
+    if (pointerSource_) {
+        Vec2 p{-1, -1};
+        bool down = false;
+        if (!pointerSource_(p, down)) down = false;
+        if (p != lastPointer_ || down != lastPointerDown_) gui_.SetPointer(p.x, p.y, down);
+        lastPointer_ = p;
+        lastPointerDown_ = down;
+    }
     gui_.BeginFrame(Engine::Get().unscaledDeltaTime());
 }
 

@@ -18,7 +18,8 @@
 //   if (!r->Init(error)) ...                  // before loading the first scene
 //   r->window().SetEventListener(...);        // route SDL events to the input module
 //   each frame: r->window().PumpEvents();     // before engine.Tick
-// Pointer input for GUI buttons: r->gui().SetPointer(x, y, down), pixels, top-left.
+// Pointer input for GUI buttons: r->SetPointerSource(...) (sampled every GUI
+// pass) or r->gui().SetPointer(x, y, down) per event; pixels, origin top-left.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -26,6 +27,7 @@
 #include "engine/render/render_server.h"
 #include "engine/render/window.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +68,12 @@ public:
     int screenWidth() const;
     int screenHeight() const;
 
+    // Where GUI buttons get the pointer from: called at the start of every GUI
+    // pass; fills the position (pixels, origin top-left) and whether it is held,
+    // returns false when there is no pointer. Changes go to gui().SetPointer.
+    using PointerSource = std::function<bool(Vec2& topLeftPixels, bool& down)>;
+    void SetPointerSource(PointerSource source) { pointerSource_ = std::move(source); }
+
     // Saves the next finished frame (GUI included) as a PNG. Logged on failure.
     void RequestScreenshot(const std::string& path);
     bool screenshotPending() const { return !screenshotPath_.empty(); }
@@ -84,6 +92,9 @@ private:
     std::string skyName_ = "Default";
     std::string screenshotPath_;
     RenderStats lastStats_;
+    PointerSource pointerSource_;
+    Vec2 lastPointer_{-1, -1};
+    bool lastPointerDown_ = false;
     float smoothedDt_ = 0;
     bool initialised_ = false;
 };

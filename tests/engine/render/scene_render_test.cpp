@@ -107,6 +107,22 @@ TEST_F(SceneRenderSubsystem, GuiButtonGetsInjectedClicks) {
     engine_->Tick(1.0f / 60);
     EXPECT_EQ(counter->clicks, 1);
     EXPECT_EQ(GUI::ScreenWidth(), 200);
+
+    // A sampled pointer source: held in one frame, released in the next.
+    Vec2 pos{30, 30};
+    bool held = true;
+    render_->SetPointerSource([&](Vec2& p, bool& down) {
+        p = pos;
+        down = held;
+        return true;
+    });
+    engine_->Tick(1.0f / 60);
+    EXPECT_EQ(counter->clicks, 1);
+    held = false;
+    engine_->Tick(1.0f / 60);
+    EXPECT_EQ(counter->clicks, 2);
+    engine_->Tick(1.0f / 60);
+    EXPECT_EQ(counter->clicks, 2) << "an unchanged pointer is no new click";
 }
 
 } // namespace
