@@ -213,54 +213,98 @@ def main_menu():
 
 
 ROBOTS = [
-    ("IRONCLAD", "Heavy hammer robot", BLUE, (0.9, 0.5, 0.6)),
-    ("VULCAN", "Fire-forged brawler", ORANGE, (0.7, 0.9, 0.5)),
-    ("STRIKER", "Fast bike-form scout", GREEN, (0.5, 0.6, 0.95)),
+    ("IRONCLAD", "Heavy hammer robot", [0.18, 0.5, 0.88, 1], (0.9, 0.5, 0.6), 1.15),
+    ("VULCAN", "Fire-forged brawler", [0.94, 0.54, 0.14, 1], (0.7, 0.9, 0.5), 1.0),
+    ("STRIKER", "Fast bike-form scout", [0.18, 0.75, 0.36, 1], (0.5, 0.6, 0.95), 0.9),
 ]
+HEX = {GREEN: [0.18, 0.75, 0.36, 1]}
+
+
+def part(name, mesh, pos, scale, color, rot=(0, 0, 0), **extra):
+    f = {"mesh": mesh, "color": color}
+    f.update(extra)
+    return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(scale),
+            "components": [{"type": "MeshRenderer", "fields": f}]}
+
+
+def robot_model(i, color, bulk):
+    """A low-poly robot of primitives on a turntable, about 2.4 m tall."""
+    dark = [c * 0.45 for c in color[:3]] + [1]
+    steel = [0.55, 0.58, 0.62, 1]
+    glow = [1, 0.8, 0.2, 1]
+    b = bulk
+    body = [
+        part("Pelvis", "Box", (0, 1.0, 0), (0.7 * b, 0.3, 0.45), dark),
+        part("LegL", "Box", (-0.25 * b, 0.5, 0), (0.28 * b, 0.8, 0.32), dark),
+        part("LegR", "Box", (0.25 * b, 0.5, 0), (0.28 * b, 0.8, 0.32), dark),
+        part("FootL", "Box", (-0.25 * b, 0.07, 0.08), (0.34 * b, 0.14, 0.5), steel),
+        part("FootR", "Box", (0.25 * b, 0.07, 0.08), (0.34 * b, 0.14, 0.5), steel),
+        part("Torso", "Box", (0, 1.55, 0), (1.0 * b, 0.8, 0.6), color, glossiness=0.5),
+        part("Core", "Sphere", (0, 1.6, -0.3), (0.22, 0.22, 0.1), glow, emissionEnabled=True, emission=glow),
+        part("ShoulderL", "Sphere", (-0.62 * b, 1.85, 0), (0.34, 0.34, 0.34), steel),
+        part("ShoulderR", "Sphere", (0.62 * b, 1.85, 0), (0.34, 0.34, 0.34), steel),
+        part("ArmL", "Box", (-0.68 * b, 1.4, 0), (0.24 * b, 0.75, 0.28), dark),
+        part("ArmR", "Box", (0.68 * b, 1.4, 0), (0.24 * b, 0.75, 0.28), dark),
+        part("Head", "Box", (0, 2.18, 0), (0.45, 0.36, 0.42), color, glossiness=0.5),
+        part("Visor", "Box", (0, 2.2, -0.2), (0.36, 0.09, 0.05), glow, emissionEnabled=True, emission=glow),
+        part("Handle", "Cylinder", (0.68 * b, 0.95, -0.1), (0.06, 0.45, 0.06), steel),
+        part("HammerHead", "Box", (0.68 * b, 0.55, -0.1), (0.34, 0.28, 0.55), steel, glossiness=0.7),
+    ]
+    return {"name": "Robot%d" % i, "position": [0, 0, 0], "rotation": [0, -25, 0],
+            "components": [{"type": "Spinner", "fields": {"degreesPerSecond": 25, "axis": [0, 1, 0]}}],
+            "children": body}
 
 
 def robot_card(i, name, blurb, color, stats):
     bars = []
+    hexcolor = "#%02x%02x%02x" % tuple(int(c * 255) for c in color[:3])
     for j, (label, v) in enumerate(zip(("Armour", "Power", "Speed"), stats)):
-        y = 120 - j * 44
-        bars.append(text("Stat%d" % j, label, 22, at(90, y, 140, 36), "#c8d4ea", "MiddleLeft"))
-        bars.append(obj("Bar%d" % j, [at(300, y, 260, 18), image("#0b1322")], [
-            obj("Fill", [rect((0, 0), (v, 1), (0, 0), (0, 0)), image(color, raycast=False)])]))
-    body = [
-        obj("Portrait", [at(230, 330, 300, 230), image(PANEL_LIGHT)], [
-            obj("Head", [at(150, 185, 90, 60), image(color, raycast=False)], [
-                obj("Eye", [at(45, 32, 60, 14), image(GOLD, raycast=False)])]),
-            obj("Body", [at(150, 110, 150, 90), image(color, raycast=False)]),
-            obj("Core", [at(150, 115, 40, 40), image(GOLD, raycast=False)]),
-            obj("ArmL", [at(55, 105, 30, 100), image(color, raycast=False)]),
-            obj("ArmR", [at(245, 105, 30, 100), image(color, raycast=False)]),
-            obj("Hammer", [at(262, 160, 60, 36), image(STEEL, raycast=False)]),
-            obj("LegL", [at(115, 35, 36, 60), image(color, raycast=False)]),
-            obj("LegR", [at(185, 35, 36, 60), image(color, raycast=False)]),
-        ]),
-        text("Name", name, 40, at(230, 190, 420, 50), GOLD, bold=True),
-        text("Blurb", blurb, 22, at(230, 160, 420, 30), "#e4ebf7"),
-    ] + bars
-    return obj("Robot%d" % i, [at(640, 380, 460, 460), image(PANEL)], body)
+        y = 110 - j * 40
+        bars.append(text("Stat%d" % j, label, 22, at(80, y, 120, 32), "#c8d4ea", "MiddleLeft"))
+        bars.append(obj("Bar%d" % j, [at(280, y, 260, 16), image("#0b1322")], [
+            obj("Fill", [rect((0, 0), (v, 1), (0, 0), (0, 0)), image(hexcolor, raycast=False)])]))
+    return obj("Card%d" % i, [at(1040, 360, 420, 300), image(PANEL)], [
+        text("Name", name, 40, at(210, 250, 400, 50), GOLD, bold=True),
+        text("Blurb", blurb, 22, at(210, 205, 400, 30), "#e4ebf7"),
+    ] + bars)
 
 
 def robot_selection():
     h = "Selection"
     hs = "HorseSelection"
+    robots = []
+    for i, (name, blurb, color, stats, bulk) in enumerate(ROBOTS):
+        m = robot_model(i, color, bulk)
+        # The robot's card is a child of its model, so showing one shows the other.
+        m["children"].append(canvas([robot_card(i, name, blurb, color, stats)]))
+        m["children"][-1]["name"] = "CardCanvas"
+        robots.append(m)
+    stage = [
+        {"name": "Sun", "rotation": [50, -30, 0],
+         "components": [{"type": "Light", "fields": {"type": "Directional", "intensity": 1.2, "shadows": "Soft"}}]},
+        part("Turntable", "Cylinder", (0, -0.05, 0), (3.2, 0.05, 3.2), [0.16, 0.2, 0.3, 1], glossiness=0.3),
+        part("Floor", "Plane", (0, -0.1, 0), (40, 1, 40), [0.05, 0.07, 0.12, 1]),
+    ]
+    cam = {"name": "MainCamera", "tag": "MainCamera", "position": [1.6, 2.0, -6.2], "rotation": [8, -6, 0],
+           "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": NAVY,
+                                                       "fieldOfView": 45}}]}
     objs = [
-        camera(),
+        cam,
         ads([{"type": "ShowSmartBanner"}]),
         obj(h, [{"type": hs, "fields": {"buttonSound": CLICK,
-                                          "GOList": ["Canvas/Robots/Robot%d" % i for i in range(len(ROBOTS))],
+                                          "GOList": ["Robots/Robot%d" % i for i in range(len(ROBOTS))],
                                           "nextbtn": "Canvas/Next", "textselect": "Canvas/LockText"}},
                 sound_source()]),
-        canvas(background("CHOOSE YOUR ROBOT") + [
-            obj("Robots", [stretch()], [robot_card(i, *r) for i, r in enumerate(ROBOTS)]),
-            button("Previous", "<", STEEL, at(330, 380, 90, 120), [call(h, hs, "ShowPrevious")], size=54),
-            button("NextRobot", ">", STEEL, at(950, 380, 90, 120), [call(h, hs, "ShowNext")], size=54),
-            text("LockText", "", 26, at(640, 130, 600, 40), RED, bold=True),
+        {"name": "Stage", "children": stage},
+        {"name": "Robots", "children": robots},
+        canvas([
+            obj("TitleBar", [rect((0, 1), (1, 1), (0, -60), (0, 120)), image("#0a1120c0", raycast=False)], [
+                text("Title", "CHOOSE YOUR ROBOT", 54, stretch(), GOLD, bold=True)]),
+            button("Previous", "<", STEEL, at(120, 360, 90, 120), [call(h, hs, "ShowPrevious")], size=54),
+            button("NextRobot", ">", STEEL, at(760, 360, 90, 120), [call(h, hs, "ShowNext")], size=54),
+            text("LockText", "", 26, at(440, 130, 600, 40), RED, bold=True),
             button("Back", "BACK", STEEL, at(130, 650, 180, 60), [call(h, hs, "ButtonBack")], size=26),
-            button("Next", "NEXT", GREEN, at(1100, 180, 240, 76), [call(h, hs, "ButtonNexLevel")], size=32),
+            button("Next", "NEXT", GREEN, at(1040, 160, 300, 80), [call(h, hs, "ButtonNexLevel")], size=34),
         ]),
     ]
     write("RobotSelection", scene("RobotSelection", "Build index 2: robot selection.", objs))

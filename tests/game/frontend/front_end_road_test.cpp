@@ -95,7 +95,12 @@ TEST_F(FrontEndRoad, FreshInstallOpensOnlyTheFirstLevelOfAGroup) {
         EXPECT_TRUE(r.Active(b + "/Lock")) << b;
         EXPECT_FALSE(r.Fields(b, "Button")["interactable"].get<bool>()) << b;
     }
-    EXPECT_EQ(r.Global("CurrLevelIndex"), 4); // no level chosen yet: the launch value
+    // No level chosen yet: the global state still holds its launch values.
+    EXPECT_EQ(r.Global("CurrLevelIndex"), 4);
+    EXPECT_EQ(r.Global("robot"), true);
+    EXPECT_EQ(r.Global("bike"), false);
+    EXPECT_EQ(r.Global("speed"), 0.0);
+    EXPECT_EQ(r.Global("gear"), 0);
 }
 
 TEST_F(FrontEndRoad, FreeBattleLoadsGamePlayAfterTenSecondsInEnvironmentThree) {
@@ -216,7 +221,7 @@ TEST_F(FrontEndRoad, RobotSelectionWrapsAroundAndTheKeyboardPlaysTheSoundTwice) 
         EXPECT_EQ(r.Pref("SelectedHorse"), c.selected) << c.name;
         EXPECT_EQ(r.CountLog("buttonSound: Selection"), c.sounds) << c.name;
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(r.Active("Canvas/Robots/Robot" + std::to_string(i)), i == c.selected) << c.name << " robot " << i;
+            EXPECT_EQ(r.Active("Robots/Robot" + std::to_string(i)), i == c.selected) << c.name << " robot " << i;
         EXPECT_TRUE(r.Active("Canvas/Next")) << c.name; // "Playerselect1" 0 leaves it as the scene set it
     }
 }
