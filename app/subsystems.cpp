@@ -110,6 +110,21 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
                 Log::Info("screenshot: " + path);
             }
         });
+#ifdef IC_HAVE_INPUT
+        // GUI buttons follow the first touch (the mouse too when it acts as a touch), else the mouse.
+        r->SetPointerSource([](Vec2& p, bool& down) {
+            const Input& in = Input::Main();
+            Vec2 m = in.MousePosition();
+            down = in.GetMouseButton(0);
+            if (in.TouchCount() > 0) {
+                Touch t = in.GetTouch(0);
+                m = t.position;
+                down = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+            }
+            p = {m.x, float(in.ScreenHeight()) - m.y}; // touch coordinates are bottom-left
+            return true;
+        });
+#endif
         ctx.render = r;
         engine.AddSubsystem(std::move(render));
     }
