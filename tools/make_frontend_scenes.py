@@ -182,7 +182,7 @@ def splash():
 def main_menu():
     m = "MainMenu"
     mm = "MainMenu_GC02"
-    menu = obj("Menu", [at(640, 330, 520, 470)], [
+    menu = obj("Menu", [at(640, 305, 520, 470)], [
         button("Play", "PLAY", GREEN, at(260, 420, 420, 84), [call(m, mm, "Play")], size=38),
         button("Continue", "CONTINUE", BLUE, at(260, 320, 420, 70), [call(m, mm, "Continue")]),
         button("Rate", "RATE US", ORANGE, at(155, 225, 205, 64), [call(m, mm, "FeedBack")], size=24),
@@ -329,7 +329,7 @@ def mode_selection():
     loading = obj("Loading", [stretch(), image(WHITE, BG)], [
         text("Title", "FREE BATTLE", 56, at(640, 470, 900, 80), GOLD, bold=True),
         text("Hint", "Get ready: enemies come from every side.", 26, at(640, 400, 900, 40), "#e4ebf7"),
-        obj("MainLoading", [at(640, 300, 700, 34), image("#0b1322")], [
+        obj("MainLoading", [at(640, 300, 700, 34), image("#2a3550")], [
             obj("Bar", [stretch(3), image(GREEN, raycast=False, fillMethod="Horizontal", fillAmount=0)]),
         ]),
         obj("Tip", [at(640, 210, 760, 60), image(PANEL_LIGHT)], [
@@ -389,7 +389,7 @@ def level_selection(group, comp, name, gameplay_note, with_bar=True, back_field=
         fields["loadingslider"] = "Canvas/Loading/LoadingBar"
         fields["loadingtext"] = "Canvas/Loading/LoadingText"
         loading_kids += [
-            obj("LoadingBar", [at(640, 300, 700, 34), image("#0b1322"),
+            obj("LoadingBar", [at(640, 300, 700, 34), image("#2a3550"),
                                {"type": "Slider", "fields": {"interactable": False, "value": 0,
                                                              "fillRect": "Canvas/Loading/LoadingBar/Fill"}}], [
                 obj("Fill", [stretch(), image(GREEN, raycast=False)])]),
