@@ -168,7 +168,7 @@ struct RenderServer::Impl {
           skySunCos = -1, skyStars = -1, skyExponent = -1;
     GLuint particleProg = 0;
     GLint pViewProj = -1, pRight = -1, pUp = -1, pTex = -1, pHasTex = -1, pTint = -1;
-    GLuint emptyVao = 0, quadVao = 0, quadVbo = 0, instanceVbo = 0;
+    GLuint emptyVao = 0, quadVao = 0, quadVbo = 0, instanceVbo = 0, particleVbo = 0;
     size_t instanceCapacity = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     TexturePtr white;
@@ -263,6 +263,7 @@ bool RenderServer::Impl::Build() {
 
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instanceVbo);
+    glGenBuffers(1, &particleVbo);
     // Particle corner quad (triangle strip).
     const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     glGenVertexArrays(1, &quadVao);
@@ -309,14 +310,14 @@ void RenderServer::Impl::Release() {
             if (p) glDeleteProgram(p);
         GLuint vaos[2] = {emptyVao, quadVao};
         glDeleteVertexArrays(2, vaos);
-        GLuint bufs[2] = {quadVbo, instanceVbo};
-        glDeleteBuffers(2, bufs);
+        GLuint bufs[3] = {quadVbo, instanceVbo, particleVbo};
+        glDeleteBuffers(3, bufs);
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
     }
     surface = {};
     shadowProg = skyProg = particleProg = 0;
-    emptyVao = quadVao = quadVbo = instanceVbo = shadowFbo = shadowTex = 0;
+    emptyVao = quadVao = quadVbo = instanceVbo = particleVbo = shadowFbo = shadowTex = 0;
     instanceCapacity = 0;
     white.reset();
     gpu = false;
@@ -742,10 +743,8 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
                     pdata.insert(pdata.end(), {pos[k].x, pos[k].y, pos[k].z, size[k], col[k].r, col[k].g, col[k].b,
                                                col[k].a});
                 }
-                // Particles use their own buffer range: re-upload after the surface data.
-                GLuint pbo = 0;
-                glGenBuffers(1, &pbo);
-                glBindBuffer(GL_ARRAY_BUFFER, pbo);
+                // Particles have their own stream buffer, orphaned for every emitter.
+                glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
                 glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pdata.size() * sizeof(float)), pdata.data(),
                              GL_STREAM_DRAW);
                 glBindVertexArray(m.quadVao);
@@ -773,7 +772,6 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
                 m.stats.drawCalls++;
                 m.stats.particles += e.Count();
                 glBindVertexArray(0);
-                glDeleteBuffers(1, &pbo);
             }
         }
         glDepthMask(GL_TRUE);
