@@ -47,7 +47,10 @@ std::vector<Line> Layout(ImFont* font, float size, std::string_view text, float 
             if (wrapWidth > 0 && s < nl) {
                 const char* w = font->CalcWordWrapPositionA(scale, s, nl, wrapWidth);
                 if (w > s && w < nl) e = w;
-                if (w == s) e = s + 1; // a single glyph wider than the line still advances
+                if (w == s) { // a single glyph wider than the line still advances, by a whole UTF-8 character
+                    e = s + 1;
+                    while (e < nl && (static_cast<unsigned char>(*e) & 0xC0) == 0x80) ++e;
+                }
             }
             // Trim the trailing space of a wrapped line.
             const char* shown = e;

@@ -106,6 +106,8 @@ TEST_F(HeadlessGui, TextMeasuringScalesAndWraps) {
     EXPECT_LE(wrapped.x, 60.5f);
     EXPECT_GE(wrapped.y, 16 * 3);
     EXPECT_FLOAT_EQ(Draw2D::MeasureText("a\nb", 20).y, 40);
+    // Narrower than one glyph: one character per line, multi-byte characters kept whole.
+    EXPECT_FLOAT_EQ(Draw2D::MeasureText("Größe", 16, false, 1).y, 16 * 5);
     EXPECT_GT(Draw2D::MeasureText("Pause", 16, true).x, Draw2D::MeasureText("Pause", 16, false).x);
 }
 
