@@ -239,7 +239,10 @@ def robot_controller(p):
         {"name": "Melee 3", "tag": "Attack", "clip": p("melee3"), "transitions": melee_back},
         {"name": "Hammer Throw", "tag": "Attack", "clip": p("hammer_throw"),
          "transitions": [transition("Hammer Throw 0", hasExitTime=True, exitTime=1, duration=0.1)]},
-        {"name": "Hammer Throw 0", "tag": "Attack", "clip": p("hammer_wait"),
+        # Waiting for the hammer: the robot keeps walking, so that it can go and
+        # fetch a hammer that lies out of the pull's reach.
+        {"name": "Hammer Throw 0", "tag": "Attack", "speedParameter": "AnimSpeed",
+         "blendTree": {"type": "2D", "parameterX": "Turn", "parameterY": "Forward", "children": grounded_children},
          "transitions": [transition("Hammer Throw 1", [("Catch", "Trigger")], duration=0.05)]},
         {"name": "Hammer Throw 1", "tag": "Attack", "clip": p("hammer_catch"),
          "transitions": [transition("Grounded", hasExitTime=True, exitTime=0.95, duration=0.15)]},
