@@ -22,6 +22,9 @@
 
 namespace game {
 
+void RegisterPlayerTypes(); // game/player/register_player.cpp
+void RegisterHealthTypes(); // game/combat/health_manager.cpp
+
 void RegisterGameTypes() {
     // Enums before the types whose fields use them.
     ic::Registry::Get().Enum<BannerPostion>("BannerPostion",
@@ -60,6 +63,10 @@ void RegisterGameTypes() {
     spinloader::Register();
     SliderMenu::Register();
     PlaceholderScreen::Register();
+
+    // Player robot and contact-hit health.
+    RegisterPlayerTypes();
+    RegisterHealthTypes();
 
     ic::Engine* engine = ic::Engine::TryGet();
     if (!engine) return;
