@@ -157,8 +157,15 @@ void AdsView::Sync(ic::Engine& e) {
         SyncInterstitial(e, *root, s);
         SyncVideo(e, *root, s);
     }
-    SyncHosted(e, s.natives, "NativeAd", "AD  Native ad");
-    SyncHosted(e, s.icons, "AdIcon", "AD");
+    // Hosted ads need a walk over the scene: only while some are listed, and
+    // once more after the last one went, to remove its object.
+    static bool hostedBefore = false;
+    const bool hosted = !s.natives.empty() || !s.icons.empty();
+    if (hosted || hostedBefore) {
+        SyncHosted(e, s.natives, "NativeAd", "AD  Native ad");
+        SyncHosted(e, s.icons, "AdIcon", "AD");
+    }
+    hostedBefore = hosted;
 }
 
 } // namespace ads

@@ -227,6 +227,9 @@ void Mediation::ClickVideo() {
 }
 
 void Mediation::Update(float dt) {
+    // Ads inside objects that are gone (a scene was unloaded) are gone with them.
+    for (auto* list : {&showing_.natives, &showing_.icons})
+        list->erase(std::remove_if(list->begin(), list->end(), [](auto& n) { return !n.host; }), list->end());
     if (!showing_.video || showing_.videoCompleted) return;
     showing_.videoRemaining = std::max(0.0f, showing_.videoRemaining - std::max(0.0f, dt));
     if (showing_.videoRemaining > 0) return;
