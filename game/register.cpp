@@ -25,6 +25,12 @@ namespace game {
 void RegisterPlayerTypes(); // game/player/register_player.cpp
 void RegisterHealthTypes(); // game/combat/health_manager.cpp
 
+void RegisterCombatTypes();  // game/combat/register_combat.cpp
+void RegisterEnemiesTypes(); // game/enemies/register_enemies.cpp
+
+void RegisterMatchTypes(); // game/match/register_match.cpp
+void RegisterHudTypes();   // game/hud/register_hud.cpp
+
 void RegisterGameTypes() {
     // Enums before the types whose fields use them.
     ic::Registry::Get().Enum<BannerPostion>("BannerPostion",
@@ -64,9 +70,17 @@ void RegisterGameTypes() {
     SliderMenu::Register();
     PlaceholderScreen::Register();
 
+    // Combat (with the weapon kit and shot targets) and enemies.
+    RegisterCombatTypes();
+    RegisterEnemiesTypes();
+
     // Player robot and contact-hit health.
     RegisterPlayerTypes();
     RegisterHealthTypes();
+
+    // Match flow and the HUD.
+    RegisterMatchTypes();
+    RegisterHudTypes();
 
     ic::Engine* engine = ic::Engine::TryGet();
     if (!engine) return;
