@@ -357,3 +357,16 @@ TEST_F(FrontEndRoad, RewardedVideoCountsDownInRealTimeAndReportsCompletion) {
 
 } // namespace
 } // namespace gametest
+
+namespace gametest {
+namespace {
+
+TEST_F(HeadlessGame, AGameplaySceneEnteredFirstOnAFreshInstallPlaysLevelIndexFourInMissionsMode) {
+    GameRun r = Play("--scene GamePlay --frames 3");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.Fields("Canvas/Briefing/Readout", "Text")["text"],
+              "Level index 4\nContent index 4\nMode 0 (missions)\nEnvironment 0");
+}
+
+} // namespace
+} // namespace gametest
