@@ -28,8 +28,6 @@ void RegisterHealthTypes(); // game/combat/health_manager.cpp
 void RegisterCombatTypes();  // game/combat/register_combat.cpp
 void RegisterEnemiesTypes(); // game/enemies/register_enemies.cpp
 
-void RegisterMatchTypes(); // game/match/register_match.cpp
-void RegisterHudTypes();   // game/hud/register_hud.cpp
 
 void RegisterGameTypes() {
     // Enums before the types whose fields use them.
@@ -78,9 +76,6 @@ void RegisterGameTypes() {
     RegisterPlayerTypes();
     RegisterHealthTypes();
 
-    // Match flow and the HUD.
-    RegisterMatchTypes();
-    RegisterHudTypes();
 
     ic::Engine* engine = ic::Engine::TryGet();
     if (!engine) return;
