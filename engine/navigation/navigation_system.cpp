@@ -1,0 +1,584 @@
+#include "engine/navigation/navigation_system.h"
+
+#include "engine/core/log.h"
+#include "engine/navigation/nav_geometry.h"
+#include "engine/physics/physics.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace ic {
+
+namespace {
+
+NavigationSystem* gCurrent = nullptr;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+// A target that moves less than this per request keeps its path when the path can be
+// stretched to it along the surface.
+constexpr float kStretchTolerance = 0.5f; // metres, horizontal
+// Moves of the transform below this are the agent's own (rounding).
+constexpr float kTeleportEpsilon = 1e-3f; // metres
+// Snapping farther than this is logged.
+constexpr float kSnapLogDistance = 0.5f; // metres
+
+Vec3 At(const float* v) { return {v[0], v[1], v[2]}; }
+
+float Dist2D(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+float Positive(float v, float fallback) { return std::isfinite(v) && v >= 0 ? v : fallback; }
+
+std::string Where(const NavMeshAgent& a) { return "NavMeshAgent '" + a.transform().path() + "'"; }
+
+std::string SceneName() {
+    const Engine* e = Engine::TryGet();
+    return e ? "'" + e->activeScene().name + "'" : "''";
+}
+
+bool Pending(unsigned char state) {
+    return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, float maxSpeed) {
+    dtCrowdAgentParams p{};
+    p.radius = std::max(Positive(a.radius, 0.5f), 0.01f);
+    p.height = std::max(Positive(a.height, 2.0f), 0.01f);
+    p.maxAcceleration = Positive(a.acceleration, 8.0f);
+    p.maxSpeed = maxSpeed;
+    p.collisionQueryRange = std::max(p.radius * 12.0f, 1.0f);
+    p.pathOptimizationRange = std::max(p.radius * 30.0f, 5.0f);
+    p.separationWeight = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.userData = const_cast<NavMeshAgent*>(&a);
+    return p;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+NavMeshBuildSettings NavMeshSettings::ToBuildSettings() const {
+    NavMeshBuildSettings s;
+    s.agentRadius = agentRadius;
+    s.agentHeight = agentHeight;
+    s.agentMaxClimb = agentMaxClimb;
+    s.agentMaxSlope = agentMaxSlope;
+    s.cellSize = cellSize;
+    s.cellHeight = cellHeight;
+    return s;
+}
+
+void NavigationSystem::CrowdDeleter::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+
+NavigationSystem::NavigationSystem() : mesh_(std::make_unique<NavMesh>()), previous_(gCurrent) { gCurrent = this; }
+
+NavigationSystem::~NavigationSystem() {
+    for (NavMeshAgent* a : agents_) {
+        a->system_ = nullptr;
+        a->slot_ = -1;
+        a->crowdIndex_ = -1;
+    }
+    crowd_.reset();
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+NavigationSystem* NavigationSystem::Current() { return gCurrent; }
+
+// ---------------------------------------------------------------------------
+// Mesh
+
+void NavigationSystem::SceneUnloading() {
+    DropCrowd();
+    mesh_->Clear();
+    state_ = MeshState::Waiting;
+}
+
+void NavigationSystem::SceneLoaded() { Rebuild(); }
+
+bool NavigationSystem::Rebuild() {
+    const auto t0 = std::chrono::steady_clock::now();
+    Engine* engine = Engine::TryGet();
+    NavMeshBuildSettings s = settings;
+    uint32_t mask = layers;
+    if (engine) {
+        if (auto* ns = engine->FindObjectOfType<NavMeshSettings>()) {
+            s = ns->ToBuildSettings();
+            mask = ns->layers.bits;
+        }
+    }
+    const std::string scene = SceneName();
+    auto fail = [&](const std::string& why) {
+        // Menus have neither colliders nor agents: nothing worth a warning there.
+        Log::Write(agents_.empty() ? LogLevel::Info : LogLevel::Warning,
+                   "navigation: scene " + scene + ": " + why + "; no navigation mesh");
+        SetMesh(nullptr);
+        return false;
+    };
+    PhysicsSystem* physics = PhysicsSystem::Current();
+    if (!engine || !physics) return fail("no physics to read colliders from");
+    NavMeshInput input;
+    const NavGeometryStats stats = CollectNavGeometry(*engine, *physics, mask, input);
+    if (stats.unusable)
+        Log::Warning("navigation: scene " + scene + ": " + std::to_string(stats.unusable) +
+                     " mesh or terrain colliders have no usable data and were left out");
+    if (stats.total() == 0) return fail("no static colliders");
+    auto mesh = std::make_unique<NavMesh>();
+    std::string error, warning;
+    const bool ok = mesh->Build(input, s, error, &warning);
+    buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (!warning.empty()) Log::Warning("navigation: scene " + scene + ": " + warning);
+    if (!ok) return fail(error);
+    Log::Info("navigation: scene " + scene + ": " + std::to_string(mesh->tileCount()) + " tiles, " +
+              std::to_string(mesh->polygonCount()) + " polygons from " + std::to_string(stats.total()) +
+              " colliders in " + std::to_string(int(buildMs_ + 0.5)) + " ms");
+    SetMesh(std::move(mesh));
+    return true;
+}
+
+void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
+    DropCrowd();
+    mesh_ = mesh ? std::move(mesh) : std::make_unique<NavMesh>();
+    state_ = mesh_->valid() ? MeshState::Ready : MeshState::Failed;
+    for (NavMeshAgent* a : agents_) {
+        a->offMeshReported_ = false;
+        if (state_ == MeshState::Ready) {
+            Place(*a, a->transform().position(), false);
+        } else {
+            Log::Warning("navigation: " + Where(*a) + " has no navigation mesh to walk on in scene " + SceneName());
+            a->offMeshReported_ = true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Crowd
+
+void NavigationSystem::DropCrowd() {
+    crowd_.reset();
+    crowdCapacity_ = 0;
+    for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;
+}
+
+bool NavigationSystem::EnsureCrowd(int needed) {
+    if (crowd_ && needed <= crowdCapacity_) return true;
+    if (!mesh_->valid()) return false;
+    int capacity = std::max(crowdCapacity_, 64);
+    while (capacity < needed) capacity *= 2;
+    // Agents already in the old crowd move over, keeping their destinations.
+    std::vector<std::pair<NavMeshAgent*, Vec3>> moving;
+    if (crowd_)
+        for (NavMeshAgent* a : agents_)
+            if (a->crowdIndex_ >= 0) moving.emplace_back(a, At(crowd_->getAgent(a->crowdIndex_)->npos));
+    crowd_.reset(dtAllocCrowd());
+    crowdMaxRadius_ = std::max(2.0f, mesh_->settings().agentRadius * 2.0f);
+    if (!crowd_ || !crowd_->init(capacity, crowdMaxRadius_, mesh_->detourMesh())) {
+        crowd_.reset();
+        crowdCapacity_ = 0;
+        for (auto& [a, p] : moving) a->crowdIndex_ = -1;
+        Log::Error("navigation: could not set up a crowd of " + std::to_string(capacity) + " agents");
+        return false;
+    }
+    crowdCapacity_ = capacity;
+    dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
+    avoid.velBias = 0.5f;
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 2;
+    crowd_->setObstacleAvoidanceParams(0, &avoid);
+    for (auto& [a, p] : moving) {
+        const dtCrowdAgentParams params = ParamsOf(*a, Positive(a->speed, 0));
+        a->crowdIndex_ = crowd_->addAgent(&p.x, &params);
+        if (a->crowdIndex_ >= 0 && a->hasDestination_) Request(*a, a->destination_);
+    }
+    return true;
+}
+
+Vec3 NavigationSystem::SearchExtents(const NavMeshAgent& a) const {
+    const float d = Positive(snapDistance, 5.0f);
+    return {d, std::max(d, Positive(a.height, 2.0f)), d};
+}
+
+bool NavigationSystem::Place(NavMeshAgent& a, Vec3 position, bool teleport) {
+    Transform& t = a.transform();
+    a.lastWritten_ = position;
+    a.lastVersion_ = t.version();
+    Vec3 onMesh;
+    dtPolyRef ref = 0;
+    if (mesh_->valid()) {
+        const Vec3 ext = SearchExtents(a);
+        mesh_->query()->findNearestPoly(&position.x, &ext.x, &mesh_->filter(), &ref, &onMesh.x);
+    }
+    if (!ref) {
+        TakeOff(a);
+        if (!a.offMeshReported_) {
+            Log::Warning("navigation: " + Where(a) + " is off the navigation mesh at " + ToString(position) +
+                         ": no mesh within " + std::to_string(int(Positive(snapDistance, 5.0f))) +
+                         " m; it stays where it is");
+            a.offMeshReported_ = true;
+        }
+        return false;
+    }
+    a.offMeshReported_ = false;
+    if (Dist2D(position, onMesh) > kSnapLogDistance || std::abs(position.y - onMesh.y) > 1.0f)
+        Log::Warning("navigation: " + Where(a) + " stood off the navigation mesh at " + ToString(position) +
+                     "; moved to the nearest point " + ToString(onMesh));
+
+    if (a.crowdIndex_ < 0) {
+        int count = 0;
+        for (NavMeshAgent* o : agents_) count += o->crowdIndex_ >= 0;
+        if (!EnsureCrowd(count + 1)) return false;
+        const dtCrowdAgentParams params = ParamsOf(a, Positive(a.speed, 0));
+        a.crowdIndex_ = crowd_->addAgent(&onMesh.x, &params);
+        if (a.crowdIndex_ < 0 && EnsureCrowd(crowdCapacity_ * 2)) a.crowdIndex_ = crowd_->addAgent(&onMesh.x, &params);
+        if (a.crowdIndex_ < 0) {
+            Log::Error("navigation: " + Where(a) + " could not join the crowd");
+            return false;
+        }
+    } else if (teleport) {
+        // What addAgent does for a fresh agent, in place.
+        dtCrowdAgent* ag = crowd_->getEditableAgent(a.crowdIndex_);
+        ag->corridor.reset(ref, &onMesh.x);
+        ag->boundary.reset();
+        ag->partial = false;
+        ag->topologyOptTime = 0;
+        ag->targetReplanTime = 0;
+        ag->nneis = 0;
+        ag->ncorners = 0;
+        dtVset(ag->dvel, 0, 0, 0);
+        dtVset(ag->nvel, 0, 0, 0);
+        dtVset(ag->vel, 0, 0, 0);
+        dtVcopy(ag->npos, &onMesh.x);
+        ag->desiredSpeed = 0;
+        ag->state = DT_CROWDAGENT_STATE_WALKING;
+        crowd_->resetMoveTarget(a.crowdIndex_);
+    }
+    t.setPosition(onMesh);
+    a.lastWritten_ = t.position();
+    a.lastVersion_ = t.version();
+    if (a.hasDestination_) {
+        a.waitingForMesh_ = false;
+        if (!Request(a, a.destination_)) a.hasDestination_ = false;
+    }
+    return true;
+}
+
+void NavigationSystem::TakeOff(NavMeshAgent& a) {
+    if (a.crowdIndex_ >= 0 && crowd_) crowd_->removeAgent(a.crowdIndex_);
+    a.crowdIndex_ = -1;
+}
+
+bool NavigationSystem::Request(NavMeshAgent& a, Vec3 target) {
+    if (a.crowdIndex_ < 0 || !crowd_ || !mesh_->valid()) return false;
+    const dtNavMeshQuery* q = crowd_->getNavMeshQuery();
+    const dtQueryFilter* filter = crowd_->getFilter(0);
+    const Vec3 near(2.0f, std::max(4.0f, Positive(a.height, 2.0f)), 2.0f);
+    const Vec3 far = SearchExtents(a);
+    Vec3 p;
+    dtPolyRef ref = 0;
+    q->findNearestPoly(&target.x, &near.x, filter, &ref, &p.x);
+    if (!ref) q->findNearestPoly(&target.x, &far.x, filter, &ref, &p.x);
+    if (!ref) return false;
+
+    dtCrowdAgent* ag = crowd_->getEditableAgent(a.crowdIndex_);
+    bool ok = true;
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0) {
+        if (ag->partial && glm::distance(p, At(ag->targetPos)) < 1.0f) {
+            // Unreachable target that barely moved: keep the partial path; the crowd
+            // plans again when the agent nears its end.
+            ag->targetRef = ref;
+            dtVcopy(ag->targetPos, &p.x);
+        } else {
+            ag->corridor.moveTargetPosition(&p.x, mesh_->query(), filter);
+            const Vec3 reached = At(ag->corridor.getTarget());
+            if (Dist2D(reached, p) < kStretchTolerance && std::abs(reached.y - p.y) < 1.0f) {
+                ag->targetRef = ag->corridor.getLastPoly();
+                dtVcopy(ag->targetPos, &reached.x);
+            } else {
+                ok = crowd_->requestMoveTarget(a.crowdIndex_, ref, &p.x);
+            }
+        }
+    } else if (Pending(ag->targetState)) {
+        // The search under way takes the new end when it is queued or finishes.
+        ag->targetRef = ref;
+        dtVcopy(ag->targetPos, &p.x);
+    } else {
+        ok = crowd_->requestMoveTarget(a.crowdIndex_, ref, &p.x);
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Agent operations
+
+void NavigationSystem::Register(NavMeshAgent& a) {
+    if (a.system_ == this) return;
+    if (a.system_) a.system_->Unregister(a);
+    a.system_ = this;
+    a.slot_ = int(agents_.size());
+    agents_.push_back(&a);
+    a.offMeshReported_ = false;
+    if (state_ == MeshState::Ready) {
+        Place(a, a.transform().position(), false);
+    } else if (state_ == MeshState::Failed) {
+        Log::Warning("navigation: " + Where(a) + " has no navigation mesh to walk on in scene " + SceneName());
+        a.offMeshReported_ = true;
+    }
+}
+
+void NavigationSystem::Unregister(NavMeshAgent& a) {
+    if (a.system_ != this) return;
+    TakeOff(a);
+    const int at = a.slot_;
+    if (at >= 0 && size_t(at) < agents_.size() && agents_[size_t(at)] == &a) {
+        agents_[size_t(at)] = agents_.back();
+        agents_[size_t(at)]->slot_ = at;
+        agents_.pop_back();
+    }
+    a.slot_ = -1;
+    a.system_ = nullptr;
+    a.hasDestination_ = false;
+    a.waitingForMesh_ = false;
+}
+
+bool NavigationSystem::SetDestination(NavMeshAgent& a, Vec3 target) {
+    if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;
+    if (a.crowdIndex_ < 0) {
+        if (state_ == MeshState::Waiting) {
+            // The mesh is built when the scene has loaded; the request waits for it.
+            a.destination_ = target;
+            a.hasDestination_ = true;
+            a.waitingForMesh_ = true;
+            return true;
+        }
+        if (!a.unplacedReported_) {
+            Log::Warning("navigation: " + Where(a) + ": SetDestination called while the agent is not on a navigation mesh");
+            a.unplacedReported_ = true;
+        }
+        return false;
+    }
+    if (!Request(a, target)) return false;
+    a.destination_ = target;
+    a.hasDestination_ = true;
+    a.waitingForMesh_ = false;
+    return true;
+}
+
+void NavigationSystem::ResetPath(NavMeshAgent& a) {
+    a.hasDestination_ = false;
+    a.waitingForMesh_ = false;
+    if (a.crowdIndex_ >= 0 && crowd_) crowd_->resetMoveTarget(a.crowdIndex_);
+}
+
+bool NavigationSystem::Warp(NavMeshAgent& a, Vec3 position) {
+    if (state_ != MeshState::Ready) return false;
+    a.offMeshReported_ = false;
+    return Place(a, position, true);
+}
+
+Vec3 NavigationSystem::Destination(const NavMeshAgent& a) const {
+    if (a.crowdIndex_ < 0 || !crowd_ || !a.hasDestination_) return a.destination_;
+    const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) return At(ag->corridor.getTarget());
+    if (Pending(ag->targetState)) return At(ag->targetPos);
+    return a.destination_;
+}
+
+float NavigationSystem::RemainingDistance(const NavMeshAgent& a) const {
+    if (!a.hasDestination_ || a.crowdIndex_ < 0 || !crowd_) return kInf;
+    const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
+    const Vec3 pos = At(ag->npos);
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID && !Pending(ag->targetState)) return kInf;
+    if (ag->ncorners == 0) {
+        const Vec3 end = ag->targetState == DT_CROWDAGENT_TARGET_VALID ? At(ag->corridor.getTarget()) : At(ag->targetPos);
+        return glm::distance(pos, end);
+    }
+    float d = 0;
+    Vec3 prev = pos;
+    for (int i = 0; i < ag->ncorners; ++i) {
+        const Vec3 c = At(&ag->cornerVerts[i * 3]);
+        d += glm::distance(prev, c);
+        prev = c;
+    }
+    // Only the first few corners are known; the rest counts as a straight line.
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += glm::distance(prev, At(ag->targetPos));
+    return d;
+}
+
+bool NavigationSystem::PathPending(const NavMeshAgent& a) const {
+    if (!a.hasDestination_) return false;
+    if (a.waitingForMesh_) return true;
+    if (a.crowdIndex_ < 0 || !crowd_) return false;
+    return Pending(crowd_->getAgent(a.crowdIndex_)->targetState);
+}
+
+bool NavigationSystem::HasPath(const NavMeshAgent& a) const {
+    if (!a.hasDestination_ || a.crowdIndex_ < 0 || !crowd_) return false;
+    const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
+    return ag->targetState == DT_CROWDAGENT_TARGET_VALID || (Pending(ag->targetState) && ag->targetReplan);
+}
+
+Vec3 NavigationSystem::Velocity(const NavMeshAgent& a) const {
+    if (a.crowdIndex_ < 0 || !crowd_) return Vec3(0.0f);
+    return At(crowd_->getAgent(a.crowdIndex_)->vel);
+}
+
+// ---------------------------------------------------------------------------
+// Frame
+
+void NavigationSystem::SyncParams(NavMeshAgent& a, float maxSpeed) {
+    dtCrowdAgent* ag = crowd_->getEditableAgent(a.crowdIndex_);
+    ag->params = ParamsOf(a, maxSpeed);
+}
+
+void NavigationSystem::WriteBack(NavMeshAgent& a, float dt) {
+    const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
+    Transform& t = a.transform();
+    const Vec3 p = At(ag->npos);
+    const Vec3 flat(ag->vel[0], 0, ag->vel[2]);
+    const bool turn = a.updateRotation && glm::length(flat) > 0.05f;
+    const bool move = !(glm::distance(p, a.lastWritten_) < 1e-6f);
+    if (!turn && !move) return;
+    if (turn) {
+        const Quat want = LookRotation(flat);
+        const Quat now = RotateTowards(t.rotation(), want, Positive(a.angularSpeed, 0) * dt);
+        t.SetPositionAndRotation(p, now);
+    } else {
+        t.setPosition(p);
+    }
+    a.lastWritten_ = t.position();
+    a.lastVersion_ = t.version();
+}
+
+void NavigationSystem::Frame() {
+    if (state_ != MeshState::Ready || !crowd_) return;
+    Engine* engine = Engine::TryGet();
+    const float dt = engine ? engine->deltaTime() : 0.0f;
+    if (!(dt > 0)) return;
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        NavMeshAgent& a = *agents_[i];
+        Transform& t = a.transform();
+        if (t.version() != a.lastVersion_) {
+            const Vec3 p = t.position();
+            // Moved by someone else: the agent follows, keeping its destination.
+            if (!(glm::distance(p, a.lastWritten_) <= kTeleportEpsilon)) Place(a, p, true);
+            else a.lastVersion_ = t.version();
+        }
+        if (a.crowdIndex_ < 0) continue;
+        float cap = Positive(a.speed, 0);
+        const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
+        if (a.isStopped_) {
+            cap = 0;
+        } else if (a.hasDestination_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+            const float left = RemainingDistance(a) - Positive(a.stoppingDistance, 0);
+            if (left <= 0) cap = 0;
+            else if (a.autoBraking) cap = std::min(cap, std::sqrt(2.0f * Positive(a.acceleration, 8.0f) * left));
+        }
+        SyncParams(a, cap);
+    }
+    crowd_->update(dt, nullptr);
+    for (NavMeshAgent* a : agents_)
+        if (a->crowdIndex_ >= 0) WriteBack(*a, dt);
+}
+
+// ---------------------------------------------------------------------------
+
+void NavigationSystem::DebugLines(std::vector<DebugLine>& out) const {
+    mesh_->DebugLines(out);
+    if (!crowd_) return;
+    const Color pathColour(1.0f, 0.85f, 0.1f, 1.0f);
+    const Vec3 lift(0, 0.1f, 0);
+    for (const NavMeshAgent* a : agents_) {
+        if (a->crowdIndex_ < 0) continue;
+        const dtCrowdAgent* ag = crowd_->getAgent(a->crowdIndex_);
+        Vec3 prev = At(ag->npos);
+        for (int i = 0; i < ag->ncorners; ++i) {
+            const Vec3 c = At(&ag->cornerVerts[i * 3]);
+            out.push_back({prev + lift, c + lift, pathColour});
+            prev = c;
+        }
+    }
+}
+
+void NavigationSystem::Dump(Json& out) {
+    Json nav;
+    if (mesh_->valid())
+        nav["mesh"] = {{"tiles", mesh_->tileCount()}, {"polygons", mesh_->polygonCount()}, {"buildMs", buildMs_}};
+    else
+        nav["mesh"] = nullptr;
+    Json list = Json::array();
+    for (const NavMeshAgent* a : agents_) {
+        const Vec3 d = a->destination();
+        Json j = {{"path", a->transform().path()},
+                  {"onNavMesh", a->isOnNavMesh()},
+                  {"hasPath", a->hasPath()},
+                  {"pathPending", a->pathPending()}};
+        if (a->hasDestination_) j["destination"] = {d.x, d.y, d.z};
+        const float rem = a->remainingDistance();
+        if (std::isfinite(rem)) j["remainingDistance"] = rem;
+        list.push_back(std::move(j));
+    }
+    nav["agents"] = std::move(list);
+    out["navigation"] = std::move(nav);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace Navigation {
+
+bool SamplePosition(Vec3 position, float maxDistance, Vec3& hit) {
+    NavigationSystem* s = NavigationSystem::Current();
+    if (!s || !s->mesh().valid() || !(maxDistance > 0)) return false;
+    Vec3 found;
+    if (!s->mesh().SamplePosition(position, Vec3(maxDistance), found)) return false;
+    if (glm::distance(found, position) > maxDistance) return false;
+    hit = found;
+    return true;
+}
+
+NavMeshPath CalculatePath(Vec3 from, Vec3 to) {
+    NavigationSystem* s = NavigationSystem::Current();
+    if (!s) return {};
+    return s->mesh().CalculatePath(from, to);
+}
+
+bool Raycast(Vec3 from, Vec3 to, Vec3& hit) {
+    NavigationSystem* s = NavigationSystem::Current();
+    return s && s->mesh().Raycast(from, to, hit);
+}
+
+} // namespace Navigation
+
+void RegisterNavigationTypes() {
+    Registry::Get()
+        .Component<NavMeshAgent>("NavMeshAgent")
+        .Field("speed", &NavMeshAgent::speed)
+        .Field("acceleration", &NavMeshAgent::acceleration)
+        .Field("angularSpeed", &NavMeshAgent::angularSpeed)
+        .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+        .Field("radius", &NavMeshAgent::radius)
+        .Field("height", &NavMeshAgent::height)
+        .Field("autoBraking", &NavMeshAgent::autoBraking)
+        .Field("updateRotation", &NavMeshAgent::updateRotation)
+        .Handler("ResetPath", &NavMeshAgent::ResetPath);
+    Registry::Get()
+        .Component<NavMeshSettings>("NavMeshSettings")
+        .Field("agentRadius", &NavMeshSettings::agentRadius)
+        .Field("agentHeight", &NavMeshSettings::agentHeight)
+        .Field("agentMaxClimb", &NavMeshSettings::agentMaxClimb)
+        .Field("agentMaxSlope", &NavMeshSettings::agentMaxSlope)
+        .Field("cellSize", &NavMeshSettings::cellSize)
+        .Field("cellHeight", &NavMeshSettings::cellHeight)
+        .Field("layers", &NavMeshSettings::layers);
+}
+
+} // namespace ic
