@@ -28,6 +28,8 @@ void RegisterHealthTypes(); // game/combat/health_manager.cpp
 void RegisterCombatTypes();  // game/combat/register_combat.cpp
 void RegisterEnemiesTypes(); // game/enemies/register_enemies.cpp
 
+void RegisterMatchTypes(); // game/match/register_match.cpp
+void RegisterHudTypes();   // game/hud/register_hud.cpp
 
 void RegisterGameTypes() {
     // Enums before the types whose fields use them.
@@ -76,6 +78,9 @@ void RegisterGameTypes() {
     RegisterPlayerTypes();
     RegisterHealthTypes();
 
+    // Match flow and the HUD.
+    RegisterMatchTypes();
+    RegisterHudTypes();
 
     ic::Engine* engine = ic::Engine::TryGet();
     if (!engine) return;

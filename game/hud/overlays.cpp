@@ -1,0 +1,45 @@
+#include "game/hud/overlays.h"
+
+#include "engine/render/gui.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace game {
+
+std::string FpsReadout(float deltaTime) {
+    char buf[64];
+    const float fps = 1.0f / deltaTime;
+    if (!std::isfinite(fps)) std::snprintf(buf, sizeof buf, "%.1f ms (inf fps)", double(deltaTime * 1000.0f));
+    else std::snprintf(buf, sizeof buf, "%.1f ms (%.0f fps)", double(deltaTime * 1000.0f), double(std::round(fps)));
+    return buf;
+}
+
+// Real frame time: the readout measures frames, and keeps measuring while the game is paused.
+void fpsDisplay::Update() { deltaTime_ += (ic::Time::unscaledDeltaTime() - deltaTime_) * 0.1f; }
+
+void fpsDisplay::OnGUI() {
+    const int W = ic::GUI::ScreenWidth(), H = ic::GUI::ScreenHeight();
+    ic::GuiStyle style;
+    style.alignment = ic::TextAnchor::UpperLeft;
+    style.fontSize = (2 * H) / 20;
+    style.normal.textColor = ic::Color(1, 1, 1, 1);
+    ic::GUI::Label({0, 0, float(W), float((2 * H) / 100)}, FpsReadout(deltaTime_), style);
+}
+
+void PopUp::OnEnable() {
+    if (pop_up_panel) pop_up_panel->SetActive(true);
+    if (pop_up_text) pop_up_text->text = text_to_show;
+}
+
+void fpsDisplay::Register() { ic::Registry::Get().Component<fpsDisplay>("fpsDisplay"); }
+
+void PopUp::Register() {
+    ic::Registry::Get()
+        .Component<PopUp>("PopUp")
+        .Field("pop_up_panel", &PopUp::pop_up_panel)
+        .Field("text_to_show", &PopUp::text_to_show)
+        .Field("pop_up_text", &PopUp::pop_up_text);
+}
+
+} // namespace game
