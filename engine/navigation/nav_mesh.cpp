@@ -197,8 +197,10 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshBuildSettings& reque
         return false;
     }
     // Room above the highest floor for the agent, below the lowest for the voxeliser.
+    // Surfaces are rounded up to whole cells: with the grid's floor a hair above a
+    // cell boundary, floors at multiples of the cell height stay where they are.
     bmax.y += s.agentHeight;
-    bmin.y -= s.cellHeight;
+    bmin.y = std::floor(bmin.y / s.cellHeight) * s.cellHeight - s.cellHeight + 0.01f * s.cellHeight;
 
     // Tile grid; a huge level gets coarser cells rather than more tiles than a polygon
     // reference can count.

@@ -1,0 +1,387 @@
+// Navigation in scenes: the mesh is cut from the static colliders of a scene loaded
+// from JSON, agents walk it as the engine ticks, and broken levels only log.
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ic {
+namespace {
+
+// Sets its agent's destination to a target object every frame, as a chasing enemy does.
+class Follow : public Behaviour {
+  public:
+    Ref<Transform> target;
+    void Update() override {
+        if (auto* agent = GetComponent<NavMeshAgent>(); agent && target) agent->SetDestination(target->position());
+    }
+};
+
+struct NavScene : ::testing::Test {
+    std::unique_ptr<Engine> engine;
+    NavigationSystem* nav = nullptr;
+    std::string error;
+
+    void SetUp() override {
+        RegisterPhysicsTypes();
+        RegisterNavigationTypes();
+        Registry::Get().Component<Follow>("Follow").Field("target", &Follow::target);
+        Log::SetStderrLevel(LogLevel::Error);
+        Log::ClearLines();
+        engine = std::make_unique<Engine>();
+        engine->AddSubsystem(std::make_unique<PhysicsSystem>(PhysicsSettings()));
+        nav = engine->AddSubsystem(std::make_unique<NavigationSystem>());
+    }
+    void TearDown() override { engine.reset(); }
+
+    bool Load(const std::string& objects) {
+        return engine->LoadSceneFromText(R"({"objects": [)" + objects + "]}", "test", error);
+    }
+    // Ticks at 50 frames per second; `each` sees every frame.
+    void Run(float seconds, const std::function<void()>& each = {}) {
+        for (int i = 0; i < int(seconds / 0.02f + 0.5f); ++i) {
+            engine->Tick(0.02f);
+            if (each) each();
+        }
+    }
+    NavMeshAgent* Agent(const std::string& name) {
+        GameObject* o = engine->Find(name);
+        return o ? o->GetComponent<NavMeshAgent>() : nullptr;
+    }
+    Vec3 Pos(const std::string& name) { return engine->Find(name)->transform().position(); }
+    static bool Logged(const std::string& fragment) {
+        const auto& lines = Log::Lines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+    }
+};
+
+// 60 x 60 m of ground whose top is at y = 0.
+constexpr const char* kGround =
+    R"({"name": "Ground", "position": [0, -0.5, 0],
+        "components": [{"type": "BoxCollider", "fields": {"size": [60, 1, 60]}}]})";
+// A 10 x 6 x 10 m building in the middle.
+constexpr const char* kBuilding =
+    R"({"name": "Building", "position": [0, 3, 0],
+        "components": [{"type": "BoxCollider", "fields": {"size": [10, 6, 10]}}]})";
+
+std::string AgentJson(const std::string& name, Vec3 p, const std::string& fields = "{}") {
+    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
+           std::to_string(p.z) + R"(], "components": [{"type": "NavMeshAgent", "fields": )" + fields + "}]}";
+}
+
+bool InsideBuilding(Vec3 p) { return std::abs(p.x) < 5.0f && std::abs(p.z) < 5.0f; }
+
+TEST_F(NavScene, AgentWalksAroundABuildingToATargetBehindIt) {
+    ASSERT_TRUE(Load(std::string(kGround) + "," + kBuilding + "," + AgentJson("Agent", {0, 0, -15}))) << error;
+    ASSERT_TRUE(nav->mesh().valid());
+    const Vec3 target(0, 0, 15);
+
+    // The mesh goes around the building and leaves out the ground inside it.
+    const NavMeshPath path = Navigation::CalculatePath({0, 0, -15}, target);
+    ASSERT_EQ(path.status, NavMeshPath::Status::Complete);
+    EXPECT_GT(path.Length(), 31.0f); // longer than the 30 m straight line
+    EXPECT_TRUE(std::any_of(path.corners.begin(), path.corners.end(),
+                            [](Vec3 c) { return std::abs(c.x) >= 5.0f; }));
+    Vec3 hit;
+    EXPECT_FALSE(Navigation::SamplePosition({0, 0, 0}, 1.0f, hit));
+    EXPECT_TRUE(Navigation::SamplePosition({0, 0, -12}, 1.0f, hit));
+
+    NavMeshAgent* agent = Agent("Agent");
+    ASSERT_NE(agent, nullptr);
+    ASSERT_TRUE(agent->isOnNavMesh());
+    ASSERT_TRUE(agent->SetDestination(target));
+    EXPECT_TRUE(agent->pathPending());
+
+    bool entered = false, wentAround = false;
+    float topSpeed = 0;
+    Run(20.0f, [&] {
+        const Vec3 p = Pos("Agent");
+        entered |= InsideBuilding(p);
+        wentAround |= std::abs(p.x) > 5.0f;
+        topSpeed = std::max(topSpeed, glm::length(agent->velocity()));
+    });
+    EXPECT_FALSE(entered);
+    EXPECT_TRUE(wentAround);
+    EXPECT_LT(glm::distance(Pos("Agent"), target), 0.3f);
+    EXPECT_NEAR(Pos("Agent").y, 0.0f, 0.05f); // on the ground, not a cell above it
+    EXPECT_NEAR(topSpeed, agent->speed, 0.2f);
+    EXPECT_FALSE(agent->pathPending());
+    EXPECT_TRUE(agent->hasPath());
+    EXPECT_LT(agent->remainingDistance(), 0.3f);
+    EXPECT_LT(glm::distance(agent->destination(), target), 0.3f);
+    // It faces where it walked last: the target lies ahead along +Z.
+    EXPECT_GT(engine->Find("Agent")->transform().forward().z, 0.5f);
+}
+
+TEST_F(NavScene, AgentFollowsATargetSetEveryFrameBehindTheBuilding) {
+    ASSERT_TRUE(Load(std::string(kGround) + "," + kBuilding + "," +
+                     R"({"name": "Target", "position": [8, 0, 12]},)" +
+                     R"({"name": "Hunter", "position": [0, 0, -15], "components": [
+                          {"type": "NavMeshAgent", "fields": {"speed": 5, "stoppingDistance": 2}},
+                          {"type": "Follow", "fields": {"target": "Target"}}]})"))
+        << error;
+    Transform& target = engine->Find("Target")->transform();
+    bool entered = false;
+    // The target strolls along behind the building at 1.5 m/s, then stands still.
+    Run(16.0f, [&] {
+        const Vec3 t = target.position();
+        if (t.x > -8.0f) target.setPosition(t - Vec3(1.5f * 0.02f, 0, 0));
+        entered |= InsideBuilding(Pos("Hunter"));
+    });
+    EXPECT_FALSE(entered);
+    const float d = glm::distance(Pos("Hunter"), target.position());
+    EXPECT_GT(d, 1.5f);
+    EXPECT_LT(d, 2.5f);
+}
+
+struct StopCase {
+    float stoppingDistance;
+    bool autoBraking;
+    float minDistance, maxDistance; // where the agent comes to rest from the target
+};
+
+class StoppingDistance : public NavScene, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StoppingDistance, AgentComesToRestThere) {
+    const StopCase c = GetParam();
+    const std::string fields = R"({"stoppingDistance": )" + std::to_string(c.stoppingDistance) +
+                               R"(, "autoBraking": )" + (c.autoBraking ? "true" : "false") + "}";
+    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Agent", {-20, 0, 0}, fields))) << error;
+    NavMeshAgent* agent = Agent("Agent");
+    const Vec3 target(15, 0, 0);
+    ASSERT_TRUE(agent->SetDestination(target));
+    Run(15.0f);
+    const float d = glm::distance(Pos("Agent"), target);
+    EXPECT_GE(d, c.minDistance);
+    EXPECT_LE(d, c.maxDistance) << ToString(Pos("Agent"));
+    EXPECT_LT(glm::length(agent->velocity()), 0.05f);
+    EXPECT_TRUE(agent->hasPath()); // the path is kept after stopping
+    EXPECT_NEAR(agent->remainingDistance(), d, 0.25f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoppingDistance,
+                         ::testing::Values(StopCase{0.0f, true, 0.0f, 0.2f}, StopCase{3.0f, true, 2.7f, 3.2f},
+                                           StopCase{34.0f, true, 33.7f, 34.2f},
+                                           // Without braking it runs on while it decelerates.
+                                           StopCase{3.0f, false, 1.8f, 3.05f}));
+
+TEST_F(NavScene, StoppedAgentHoldsItsPathAndResumes) {
+    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Agent", {-20, 0, 0})));
+    NavMeshAgent* agent = Agent("Agent");
+    ASSERT_TRUE(agent->SetDestination({20, 0, 0}));
+    Run(2.0f);
+    agent->setIsStopped(true);
+    Run(1.5f);
+    const Vec3 held = Pos("Agent");
+    Run(1.0f);
+    EXPECT_LT(glm::distance(Pos("Agent"), held), 0.01f);
+    EXPECT_TRUE(agent->hasPath());
+    agent->setIsStopped(false);
+    Run(12.0f);
+    EXPECT_LT(glm::distance(Pos("Agent"), Vec3(20, 0, 0)), 0.3f);
+
+    agent->ResetPath();
+    EXPECT_FALSE(agent->hasPath());
+    EXPECT_EQ(agent->remainingDistance(), std::numeric_limits<float>::infinity());
+}
+
+TEST_F(NavScene, TwoAgentsWalkingAtEachOtherPassWithoutOverlapping) {
+    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("A", {-10, 0, 0}) + "," + AgentJson("B", {10, 0, 0})));
+    NavMeshAgent* a = Agent("A");
+    NavMeshAgent* b = Agent("B");
+    ASSERT_TRUE(a->SetDestination({10, 0, 0}));
+    ASSERT_TRUE(b->SetDestination({-10, 0, 0}));
+    float closest = 1e9f, sidestep = 0;
+    Run(15.0f, [&] {
+        closest = std::min(closest, glm::distance(Pos("A"), Pos("B")));
+        sidestep = std::max({sidestep, std::abs(Pos("A").z), std::abs(Pos("B").z)});
+    });
+    EXPECT_GE(closest, 0.9f); // the two radii add up to 1 m
+    EXPECT_GT(sidestep, 0.2f);
+    EXPECT_LT(glm::distance(Pos("A"), Vec3(10, 0, 0)), 0.5f);
+    EXPECT_LT(glm::distance(Pos("B"), Vec3(-10, 0, 0)), 0.5f);
+}
+
+TEST_F(NavScene, AgentsOffTheMeshSnapOrReportIt) {
+    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Near", {33, 0, 2}) + "," + AgentJson("Far", {80, 0, 0})));
+    // Near the edge: moved onto the mesh, and the move is logged.
+    NavMeshAgent* near = Agent("Near");
+    EXPECT_TRUE(near->isOnNavMesh());
+    EXPECT_LT(Pos("Near").x, 30.0f);
+    EXPECT_NEAR(Pos("Near").z, 2.0f, 0.1f);
+    EXPECT_TRUE(Logged("NavMeshAgent 'Near' stood off the navigation mesh"));
+
+    // Too far: left where it is and reported once; its requests fail softly.
+    NavMeshAgent* far = Agent("Far");
+    EXPECT_FALSE(far->isOnNavMesh());
+    EXPECT_TRUE(Logged("NavMeshAgent 'Far' is off the navigation mesh"));
+    EXPECT_FALSE(far->SetDestination({0, 0, 0}));
+    Run(1.0f);
+    EXPECT_EQ(Pos("Far"), Vec3(80, 0, 0));
+    EXPECT_EQ(std::count_if(Log::Lines().begin(), Log::Lines().end(),
+                            [](const std::string& l) { return l.find("'Far' is off") != std::string::npos; }),
+              1);
+
+    // Warped onto the mesh it walks; moved by its transform it follows, keeping its destination.
+    ASSERT_TRUE(far->Warp({20, 0, 20}));
+    EXPECT_TRUE(far->isOnNavMesh());
+    ASSERT_TRUE(far->SetDestination({20, 0, -20}));
+    Run(1.0f);
+    engine->Find("Far")->transform().setPosition({-20, 0, 0});
+    Run(0.1f);
+    EXPECT_LT(glm::distance(Pos("Far"), Vec3(-20, 0, 0)), 1.0f);
+    Run(16.0f);
+    EXPECT_LT(glm::distance(Pos("Far"), Vec3(20, 0, -20)), 0.3f);
+}
+
+// Which colliders the mesh is cut from: a 4 x 1 x 4 m block whose top is walkable
+// when it counts.
+struct ColliderCase {
+    const char* name;
+    const char* block; // the block object's extra keys and components
+    bool counted;
+};
+
+class ColliderKinds : public NavScene, public ::testing::WithParamInterface<ColliderCase> {};
+
+TEST_P(ColliderKinds, OnlyStaticCollidersShapeTheMesh) {
+    const ColliderCase c = GetParam();
+    ASSERT_TRUE(Load(std::string(kGround) + R"(, {"name": "Block", "position": [10, 0.5, 10], )" + c.block + "}"))
+        << error;
+    Vec3 hit;
+    const bool top = Navigation::SamplePosition({10, 1, 10}, 0.3f, hit);
+    EXPECT_EQ(top, c.counted) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColliderKinds,
+    ::testing::Values(
+        ColliderCase{"static", R"("components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}])", true},
+        ColliderCase{"kinematic body", R"("components": [{"type": "Rigidbody", "fields": {"isKinematic": true,
+                     "useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}])", true},
+        ColliderCase{"scaled child of a static object", R"("components": [], "children": [{"name": "Part",
+                     "scale": [4, 1, 4], "components": [{"type": "BoxCollider"}]}])", true},
+        ColliderCase{"dynamic body", R"("components": [{"type": "Rigidbody", "fields": {"useGravity": false}},
+                     {"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}])", false},
+        ColliderCase{"trigger", R"("components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4],
+                     "isTrigger": true}}])", false},
+        ColliderCase{"disabled", R"("components": [{"type": "BoxCollider", "enabled": false,
+                     "fields": {"size": [4, 1, 4]}}])", false},
+        ColliderCase{"an agent's own", R"("components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4]}},
+                     {"type": "NavMeshAgent"}])", false}),
+    [](const ::testing::TestParamInfo<ColliderCase>& i) {
+        std::string n = i.param.name;
+        std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return n;
+    });
+
+TEST_F(NavScene, AgentFollowsTerrainHeight) {
+    ASSERT_TRUE(Load(R"({"name": "Land"})"));
+    // A 40 x 40 m field rising 4 m along +X.
+    auto field = std::make_shared<HeightfieldData>();
+    field->columns = field->rows = 21;
+    field->size = Vec3(40, 0, 40);
+    for (int z = 0; z < 21; ++z)
+        for (int x = 0; x < 21; ++x) field->heights.push_back(float(x) * 0.2f);
+    GameObject* land = engine->Find("Land");
+    land->AddComponent<TerrainCollider>()->SetHeights(field);
+    GameObject* walker = engine->CreateObject("Walker");
+    walker->transform().setPosition({2, 0, 20});
+    NavMeshAgent* agent = walker->AddComponent<NavMeshAgent>();
+    EXPECT_FALSE(agent->isOnNavMesh()); // the scene had no colliders when it loaded
+    ASSERT_TRUE(nav->Rebuild());
+    ASSERT_TRUE(agent->isOnNavMesh());
+    ASSERT_TRUE(agent->SetDestination({38, 4, 20}));
+    float worst = 0;
+    Run(15.0f, [&] {
+        const Vec3 p = walker->transform().position();
+        worst = std::max(worst, std::abs(p.y - p.x * 0.1f));
+    });
+    EXPECT_LT(glm::distance(walker->transform().position(), Vec3(38, 3.8f, 20)), 0.4f);
+    EXPECT_LT(worst, 0.3f);
+}
+
+// Levels with nothing to build from: a log line, agents off the mesh, no crash.
+struct BrokenCase {
+    const char* name;
+    const char* objects; // besides the agent
+    const char* logged;
+};
+
+class BrokenLevels : public NavScene, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenLevels, LogAndRunOn) {
+    const BrokenCase c = GetParam();
+    std::string objects = c.objects;
+    if (!objects.empty()) objects += ",";
+    ASSERT_TRUE(Load(objects + AgentJson("Agent", {0, 0, 0}))) << error;
+    EXPECT_FALSE(nav->mesh().valid());
+    EXPECT_TRUE(Logged(std::string("navigation: scene 'test': ") + c.logged)) << c.name;
+    EXPECT_TRUE(Logged("NavMeshAgent 'Agent' has no navigation mesh")) << c.name;
+    NavMeshAgent* agent = Agent("Agent");
+    EXPECT_FALSE(agent->isOnNavMesh());
+    EXPECT_FALSE(agent->SetDestination({5, 0, 5}));
+    EXPECT_FALSE(agent->Warp({1, 0, 1}));
+    Vec3 hit;
+    EXPECT_FALSE(Navigation::SamplePosition({0, 0, 0}, 10.0f, hit));
+    EXPECT_EQ(Navigation::CalculatePath({0, 0, 0}, {1, 0, 1}).status, NavMeshPath::Status::Invalid);
+    Run(0.5f);
+    EXPECT_EQ(Pos("Agent"), Vec3(0, 0, 0));
+    std::vector<DebugLine> lines;
+    nav->DebugLines(lines);
+    EXPECT_TRUE(lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenLevels,
+    ::testing::Values(
+        BrokenCase{"empty", "", "no static colliders"},
+        BrokenCase{"only moving and trigger colliders",
+                   R"({"name": "Crate", "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]},
+                      {"name": "Zone", "components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]})",
+                   "no static colliders"},
+        BrokenCase{"only round obstacles",
+                   R"({"name": "Rock", "components": [{"type": "SphereCollider", "fields": {"radius": 5}}]})",
+                   "no surface flat enough"},
+        BrokenCase{"floor too small for the agent",
+                   R"({"name": "Post", "components": [{"type": "BoxCollider", "fields": {"size": [0.4, 1, 0.4]}}]})",
+                   "nothing walkable came out"},
+        BrokenCase{"mesh collider without a mesh",
+                   R"({"name": "Statue", "components": [{"type": "MeshCollider"}]})", "no static colliders"}),
+    [](const ::testing::TestParamInfo<BrokenCase>& i) {
+        std::string n = i.param.name;
+        std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return n;
+    });
+
+TEST_F(NavScene, NextSceneGetsItsOwnMeshAndDebugLines) {
+    ASSERT_TRUE(Load(std::string(kGround) + "," + kBuilding));
+    std::vector<DebugLine> lines;
+    nav->DebugLines(lines);
+    ASSERT_FALSE(lines.empty());
+    // Outlines lie on the ground or the roof and never inside the building.
+    for (const DebugLine& l : lines) {
+        for (Vec3 p : {l.from, l.to}) {
+            EXPECT_TRUE(std::abs(p.y) < 0.5f || std::abs(p.y - 6.0f) < 0.5f) << ToString(p);
+            if (std::abs(p.y) < 0.5f) {
+                EXPECT_FALSE(std::abs(p.x) < 4.9f && std::abs(p.z) < 4.9f) << ToString(p);
+            }
+        }
+    }
+    ASSERT_TRUE(Load(AgentJson("Agent", {0, 0, 0})));
+    EXPECT_FALSE(nav->mesh().valid());
+    lines.clear();
+    nav->DebugLines(lines);
+    EXPECT_TRUE(lines.empty());
+}
+
+} // namespace
+} // namespace ic
