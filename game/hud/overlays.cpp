@@ -42,4 +42,11 @@ void PopUp::Register() {
         .Field("pop_up_text", &PopUp::pop_up_text);
 }
 
+void PanelSwitch::Register() {
+    ic::Registry::Get()
+        .Component<PanelSwitch>("PanelSwitch")
+        .Handler("Show", &PanelSwitch::Show)
+        .Handler("Hide", &PanelSwitch::Hide);
+}
+
 } // namespace game

@@ -2,6 +2,8 @@
 //   fpsDisplay  a frame-time and frame-rate readout across the top of the
 //               screen ("16.7 ms (60 fps)"), smoothed over frames (factor 0.1)
 //   PopUp       shows its panel with its text each time it is switched on
+//   PanelSwitch button bindings that show or hide the object it sits on (a
+//   briefing panel after its play button, a pop-up's close button)
 #pragma once
 
 #include "engine/core/engine.h"
@@ -33,6 +35,13 @@ class PopUp : public ic::Behaviour {
     ic::Ref<ic::ui::Text> pop_up_text;
 
     void OnEnable() override;
+    static void Register();
+};
+
+class PanelSwitch : public ic::Behaviour {
+  public:
+    void Show() { gameObject().SetActive(true); }
+    void Hide() { gameObject().SetActive(false); }
     static void Register();
 };
 

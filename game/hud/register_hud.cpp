@@ -8,6 +8,7 @@ void RegisterHudTypes() {
     GameUI::Register();
     fpsDisplay::Register();
     PopUp::Register();
+    PanelSwitch::Register();
 }
 
 } // namespace game

@@ -1,0 +1,570 @@
+#!/usr/bin/env python3
+"""Writes the gameplay scenes "GamePlay" and "GamePlay_GC02" and their four
+environment templates (assets/templates/environments/).
+
+Each gameplay scene holds the content of all eleven content indices (0-9 for
+the missions, 10 for free battle): a content object with its enemies, intro
+and trigger volumes, a spawn point, an objective list and a time limit per
+index; the match controller, dialogs, timer, objective tracker and level
+set-up; the HUD canvas and the dialog canvas.
+
+The player is the robot template (assets/templates/PlayerRobot.json), copied
+into the scene so that the match can fit it out where the template does not
+yet: the robot's body is named "Vozododize" and carries the pilot marker, the
+damage receiver with its death hook and the four-weapon rack; the HUD sits on
+its camera. Run from the project root after the robot template changes:
+
+    python3 tools/make_gameplay_scenes.py
+"""
+import copy
+import json
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+SCENES = os.path.join(ROOT, "assets", "scenes")
+ENVIRONMENTS = os.path.join(ROOT, "assets", "templates", "environments")
+CLICK = "sounds/click.wav"
+
+GROUND = 9  # what the robot's ground probes test
+WHITE = "#ffffff"
+GOLD = "#ffcc33"
+PANEL = "#1b2840e8"
+DIM = "#05080dcc"
+GREEN = "#2fbf5b"
+BLUE = "#2f7fe0"
+RED = "#d8413a"
+STEEL = "#5d6b82"
+ORANGE = "#f08a24"
+
+ROBOT = "templates/enemies/enemy_robot.json"
+WANDERER = "templates/enemies/enemy_wanderer.json"
+JET = "templates/enemies/enemy_jet.json"
+TARGET = "templates/targets/shot_target.json"
+
+
+# --------------------------------------------------------------------------- UI helpers
+
+def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "UIRect", "fields": {"anchorMin": list(amin), "anchorMax": list(amax or amin),
+                                         "pivot": list(pivot), "anchoredPosition": list(pos),
+                                         "sizeDelta": list(size)}}
+
+
+def at(x, y, w, h):
+    """Fixed-size element centred at (x, y) from the bottom-left of a 1280x720 parent."""
+    return rect((0, 0), (0, 0), (x, y), (w, h))
+
+
+def corner(ax, ay, x, y, w, h):
+    """Fixed-size element anchored and pivoted at a corner (ax, ay in 0/0.5/1), offset by (x, y)."""
+    return rect((ax, ay), (ax, ay), (x, y), (w, h), (ax, ay))
+
+
+def stretch(inset=0):
+    return rect((0, 0), (1, 1), (0, 0), (-2 * inset, -2 * inset))
+
+
+def ui(name, components=(), children=(), active=True):
+    o = {"name": name, "layer": "UI", "components": list(components)}
+    if children:
+        o["children"] = list(children)
+    if not active:
+        o["active"] = False
+    return o
+
+
+def image(color=WHITE, raycast=True, **extra):
+    f = {"color": color, "raycastTarget": raycast}
+    f.update(extra)
+    return {"type": "Image", "fields": f}
+
+
+def text(name, s, size, r, color=WHITE, align="MiddleCenter", bold=False, active=True):
+    return ui(name, [r, {"type": "Text", "fields": {"text": s, "fontSize": size, "color": color, "alignment": align,
+                                                     "bold": bold, "wordWrap": True, "raycastTarget": False}}],
+              active=active)
+
+
+def call(target, component, handler, arg=None):
+    b = {"target": target, "component": component, "handler": handler}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(name, label, color, r, on_click, size=28):
+    return ui(name, [r, image(color),
+                     {"type": "Button", "fields": {"onClick": list(on_click), "pressedColor": [0.7, 0.7, 0.7, 1],
+                                                   "hoverColor": [1.08, 1.08, 1.08, 1]}}], [
+        ui("Edge", [rect((0, 0), (1, 0), (0, 4), (0, 8)), image("#00000055", raycast=False)]),
+        text("Label", label, size, stretch(6), bold=True),
+    ])
+
+
+def canvas(name, order, children):
+    return ui(name, [{"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
+                                                   "sortingOrder": order}}], children)
+
+
+def source():
+    return {"type": "AudioSource", "fields": {"playOnAwake": False, "volume": 0.8}}
+
+
+def box(name, pos, size, color, layer=GROUND, rot=(0, 0, 0), collider=True, **extra):
+    comps = [{"type": "MeshRenderer", "fields": dict({"mesh": "Box", "color": color}, **extra)}]
+    if collider:
+        comps.append({"type": "BoxCollider"})
+    return {"name": name, "layer": layer, "position": list(pos), "rotation": list(rot), "scale": list(size),
+            "components": comps}
+
+
+def place(name, template, pos, rot=(0, 0, 0), active=True, **extra):
+    o = {"name": name, "template": template, "position": list(pos), "rotation": list(rot)}
+    if not active:
+        o["active"] = False
+    o.update(extra)
+    return o
+
+
+def volume(name, pos, size, behaviour, fields=None, marker=None):
+    comps = [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": True}},
+             {"type": behaviour} if fields is None else {"type": behaviour, "fields": fields}]
+    o = {"name": name, "layer": 2, "position": list(pos), "components": comps}
+    if marker:
+        o["children"] = [{"name": "Marker", "position": [0, -size[1] / 2 + 0.05, 0], "scale": [size[0], 0.1, size[2]],
+                          "components": [{"type": "MeshRenderer", "fields": {
+                              "mesh": "Box", "color": marker, "emissionEnabled": True, "emission": marker}}]}]
+    return o
+
+
+# --------------------------------------------------------------------------- environments
+
+ARENA = (45, 70)  # half extents (x, z) of the open ground in the middle: spawns and fights
+
+
+def city(name, ground, walls, roofs, lit, seed):
+    rnd = random.Random(seed)
+    kids = [box("Ground", (0, -0.5, 0), (600, 1, 600), ground),
+            box("Road", (0, 0.01, 0), (18, 0.02, 600), "#2a2d33", collider=False),
+            box("CrossRoad", (0, 0.01, 0), (600, 0.02, 18), "#2a2d33", collider=False)]
+    n = 0
+    for gx in range(-5, 6):
+        for gz in range(-5, 6):
+            x, z = gx * 48, gz * 48
+            if abs(x) < ARENA[0] + 20 and abs(z) < ARENA[1] + 20:
+                continue
+            if rnd.random() < 0.25:
+                continue
+            h = rnd.uniform(12, 60)
+            w, d = rnd.uniform(14, 26), rnd.uniform(14, 26)
+            n += 1
+            extra = {"emissionEnabled": True, "emission": lit} if lit and rnd.random() < 0.5 else {}
+            kids.append(box("Building%d" % n, (x, h / 2, z), (w, h, d), rnd.choice(walls), **extra))
+            kids.append(box("Roof%d" % n, (x, h + 0.4, z), (w * 0.8, 0.8, d * 0.8), roofs, collider=False))
+    return {"name": name, "children": kids}
+
+
+def canyon(name, seed):
+    rnd = random.Random(seed)
+    kids = [box("Ground", (0, -0.5, 0), (600, 1, 600), "#c8a26a")]
+    for i in range(14):
+        z = -260 + i * 40
+        for side in (-1, 1):
+            h = rnd.uniform(20, 45)
+            x = side * rnd.uniform(ARENA[0] + 30, ARENA[0] + 60)
+            kids.append(box("Cliff%d%s" % (i, "L" if side < 0 else "R"), (x, h / 2, z), (40, h, 44),
+                            rnd.choice(["#a8744a", "#b98452", "#9a6a44"]), rot=(0, rnd.uniform(-8, 8), 0)))
+    for i in range(10):
+        x, z = rnd.uniform(-200, 200), rnd.uniform(-250, 250)
+        if abs(x) < ARENA[0] and abs(z) < ARENA[1]:
+            continue
+        s = rnd.uniform(3, 8)
+        kids.append(box("Rock%d" % i, (x, s / 2, z), (s, s, s * 1.3), "#8c6a4a", rot=(0, rnd.uniform(0, 90), 0)))
+    return {"name": name, "children": kids}
+
+
+def snowfield(name, seed):
+    rnd = random.Random(seed)
+    kids = [box("Ground", (0, -0.5, 0), (600, 1, 600), "#e8eef4")]
+    n = 0
+    for i in range(40):
+        x, z = rnd.uniform(-260, 260), rnd.uniform(-260, 260)
+        if abs(x) < ARENA[0] + 10 and abs(z) < ARENA[1] + 10:
+            continue
+        n += 1
+        h = rnd.uniform(6, 14)
+        kids.append({"name": "Pine%d" % n, "layer": GROUND, "position": [x, 0, z], "children": [
+            box("Trunk", (0, 1, 0), (0.8, 2, 0.8), "#5a4030"),
+            {"name": "Crown", "position": [0, 2 + h / 2, 0], "scale": [h * 0.5, h, h * 0.5],
+             "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cone", "color": "#2f5a44"}}]},
+        ]})
+    for i in range(8):
+        x, z = rnd.uniform(-250, 250), rnd.uniform(-250, 250)
+        if abs(x) < ARENA[0] and abs(z) < ARENA[1]:
+            continue
+        s = rnd.uniform(4, 10)
+        kids.append(box("Boulder%d" % i, (x, s / 3, z), (s, s * 0.7, s), "#9aa4ae"))
+    return {"name": name, "children": kids}
+
+
+def write_environments():
+    os.makedirs(ENVIRONMENTS, exist_ok=True)
+    envs = [
+        ("DayCity", city("DayCity", "#7d8a72", ["#9aa3ad", "#b4aa98", "#8a96a8", "#c2c6cc"], "#5e6670", None, 11)),
+        ("NightCity", city("NightCity", "#2c3238", ["#3a4250", "#2e3440", "#454b58"], "#1c2026", "#ffd27a", 12)),
+        ("DesertCanyon", canyon("DesertCanyon", 13)),
+        ("SnowField", snowfield("SnowField", 14)),
+    ]
+    paths = []
+    for i, (name, root) in enumerate(envs):
+        path = "templates/environments/env%d_%s.json" % (i, name)
+        with open(os.path.join(ROOT, "assets", path), "w") as f:
+            json.dump(root, f, indent=1)
+            f.write("\n")
+        paths.append(path)
+    return paths
+
+
+# --------------------------------------------------------------------------- the player
+
+def find(o, pred):
+    if pred(o):
+        return o
+    for c in o.get("children", []):
+        r = find(c, pred)
+        if r:
+            return r
+    return None
+
+
+def player_rig():
+    """The robot template, fitted out for the match where it is not yet."""
+    with open(os.path.join(ROOT, "assets", "templates", "PlayerRobot.json")) as f:
+        rig = json.load(f)
+    rig = copy.deepcopy(rig)
+    rig["name"] = "PlayerRig"
+    body = find(rig, lambda o: o.get("name") == "Vozododize") or find(rig, lambda o: o.get("id") == "robot")
+    body["name"] = "Vozododize"
+    types = [c["type"] for c in body.get("components", [])]
+    if "PlayerPilot" not in types:
+        body["components"].append({"type": "PlayerPilot"})
+    if "DamageManager" not in types:
+        body["components"].append({"type": "DamageManager", "fields": {
+            "HP": 4000, "HitSound": ["sounds/hit.wav"], "Effect": "templates/effects/wreck.json",
+            "healthbar": "HUDCanvas/HUD/HealthBar/Fill"}})
+    if "PlayerDead" not in types:
+        body["components"].append({"type": "PlayerDead"})
+    if not find(body, lambda o: any(c["type"] == "WeaponController" for c in o.get("components", []))):
+        body.setdefault("children", []).append(
+            {"name": "Weapons", "template": "templates/player/robot_weapons.json", "position": [0, 1.4, 0.8]})
+    cam = find(rig, lambda o: o.get("tag") == "MainCamera")
+    cam["components"].append(source())
+    cam["components"].append({"type": "GameUI", "enabled": False, "fields": {
+        "killedtext": "HUDCanvas/HUD/Kills/Value",
+        "healthtext": "HUDCanvas/HUD/Health/Value",
+        "Reloadingtext": "HUDCanvas/HUD/Reloading",
+        "ammotext": "HUDCanvas/HUD/Ammo",
+        "weaponicons": ["HUDCanvas/HUD/Weapons/Icon%d" % i for i in range(4)],
+        "buttonsound": CLICK,
+    }})
+    return rig, cam
+
+
+def rig_path(rig, target):
+    def walk(o, prefix):
+        p = prefix + "/" + o["name"] if prefix else o["name"]
+        if o is target:
+            return p
+        for c in o.get("children", []):
+            r = walk(c, p)
+            if r:
+                return r
+        return None
+    return walk(rig, "")
+
+
+# --------------------------------------------------------------------------- levels
+
+# One entry per content index: spawn point (x, z, yaw), time limit in seconds,
+# intro length, objective steps. A step is (type, [(name, template, pos, yaw, extra)], disable_on_next).
+def robot_line(prefix, x, z0, dz, n, yaw=180):
+    return [("%s%d" % (prefix, i + 1), ROBOT, (x, 0, z0 + i * dz), yaw, {}) for i in range(n)]
+
+
+def ring(prefix, template, n, radius, y, center=(0, 0), yaw_face=True):
+    import math
+    out = []
+    for i in range(n):
+        a = 2 * math.pi * i / n
+        x, z = center[0] + radius * math.sin(a), center[1] + radius * math.cos(a)
+        yaw = (math.degrees(a) + 180) % 360 if yaw_face else 0
+        out.append(("%s%d" % (prefix, i + 1), template, (round(x, 2), y, round(z, 2)), round(yaw, 1), {}))
+    return out
+
+
+def jets(prefix, n, radius, altitude, center=(0, 0)):
+    out = []
+    for i, (name, tmpl, pos, yaw, extra) in enumerate(ring(prefix, JET, n, radius, altitude, center, False)):
+        out.append((name, tmpl, pos, (i * 360.0 / n + 90) % 360, {
+            "overrides": [{"type": "EnemyJet", "fields": {"circuitRadius": radius, "speed": 35 + 2 * i}}]}))
+    return out
+
+
+LEVELS = [
+    # 0: eight robots or jets
+    {"spawn": (0, -50, 0), "time": 240, "intro": 3.0,
+     "steps": [("Kill", robot_line("Robot", -12, -10, 12, 3) + robot_line("RobotB", 12, -4, 12, 2) +
+                jets("Jet", 3, 120, 45), False)]},
+    # 1: robots in the city; a fail volume guards the reactor against the enemy mech
+    {"spawn": (-20, -55, 20), "time": 180, "intro": 3.0,
+     "steps": [("Kill", ring("Robot", ROBOT, 5, 28, 0, (0, 5)), False)],
+     "extra": "reactor"},
+    # 2: alien robots hold the city; then reach the extraction point
+    {"spawn": (0, -60, 0), "time": 240, "intro": 3.5,
+     "steps": [("Kill", robot_line("Alien", -8, -20, 14, 4, 180), True),
+               ("Kill", [("Extraction", None, (30, 2, 50), 0, {})], True)]},
+    # 3: jets control the sky
+    {"spawn": (0, 0, 0), "time": 200, "intro": 3.0,
+     "steps": [("Kill", jets("Jet", 4, 140, 50), False)]},
+    # 4: fun: three robots straight ahead of the spawn point
+    {"spawn": (0, -40, 0), "time": 120, "intro": 2.0,
+     "steps": [("Kill", robot_line("Robot", 0, -25, 10, 3), False)]},
+    # 5: assault the city: robots, then the enemy depots (shot targets)
+    {"spawn": (25, -50, -20), "time": 240, "intro": 3.0,
+     "steps": [("Kill", robot_line("Robot", 20, -20, 12, 3), True),
+               ("Kill", [("Depot1", TARGET, (-20, 0, 30), 180, {}), ("Depot2", TARGET, (-26, 0, 30), 180, {})], True)],
+     "extra": "fires"},
+    # 6: fighters flying high
+    {"spawn": (0, 0, 90), "time": 200, "intro": 3.0,
+     "steps": [("Kill", jets("Jet", 5, 160, 70), False)]},
+    # 7: eight enemy fighters
+    {"spawn": (0, -30, 0), "time": 300, "intro": 3.0,
+     "steps": [("Kill", jets("Jet", 8, 150, 55), False)]},
+    # 8: alien robots invade the city; reinforcements come through the gate
+    {"spawn": (0, -60, 0), "time": 200, "intro": 3.0,
+     "steps": [("Kill", ring("Alien", ROBOT, 6, 22, 0, (0, 10)), False)],
+     "extra": "gate"},
+    # 9: alien robots hold the main city (as 2), in two waves
+    {"spawn": (-30, -55, 30), "time": 240, "intro": 3.5,
+     "steps": [("Kill", robot_line("Alien", -10, -15, 12, 3), True),
+               ("Kill", robot_line("AlienB", 14, -5, 12, 3), True)]},
+    # 10: free battle: robots and jets, and wanderers that keep coming
+    {"spawn": (0, -55, 0), "time": 600, "intro": 3.0,
+     "steps": [("Kill", ring("Robot", ROBOT, 6, 30, 0, (0, 0)) + jets("Jet", 4, 150, 50), False)],
+     "extra": "spawners"},
+]
+
+
+def level_content(i, lv):
+    """Content object of one level, its associated objects (per step) and its intro."""
+    base = "Levels/Level%d" % i
+    steps, step_objs = [], []
+    for s, (kind, members, disable) in enumerate(lv["steps"]):
+        holder = {"name": "Step%d" % s, "children": []}
+        refs = []
+        for name, tmpl, pos, yaw, extra in members:
+            if tmpl is None:  # the goal volume of a reach step
+                o = volume(name, pos, (8, 4, 8), "successout", marker="#3ddc6a")
+                o["active"] = False
+            else:
+                o = place(name, tmpl, pos, (0, yaw, 0), active=False, **extra)
+            holder["children"].append(o)
+            refs.append({"DisableOnNext": disable, "AObject": "%s/Step%d/%s" % (base, s, name)})
+        step_objs.append(holder)
+        steps.append({"type": kind, "AsociatedObjects": refs})
+    kids = list(step_objs)
+    kids.append({"name": "Intro", "components": [{"type": "LevelIntro", "fields": {
+        "Cam": base + "/Intro/FlyOver/Camera", "ToEnable": [base + "/Intro/FlyOver"],
+        "CamDummie": base + "/Intro/Look", "DontRotate": True, "delay": lv["intro"]}}], "children": [
+        {"name": "FlyOver", "active": False, "position": [lv["spawn"][0], 0, lv["spawn"][1]],
+         "components": [{"type": "Spinner", "fields": {"degreesPerSecond": 24, "axis": [0, 1, 0]}}], "children": [
+            {"name": "Camera", "position": [0, 18, -45], "rotation": [18, 0, 0],
+             "components": [{"type": "Camera", "fields": {"depth": 5, "fieldOfView": 55, "farClipPlane": 800}}]}]},
+        {"name": "Look", "rotation": [18, 0, 0]},
+    ]})
+    extra = lv.get("extra")
+    if extra == "reactor":
+        kids.append({"name": "Reactor", "position": [0, 0, 45], "children": [
+            box("Core", (0, 3, 0), (6, 6, 6), "#5ab0ff", emissionEnabled=True, emission="#2060a0"),
+            volume("FailZone", (0, 2, -7), (14, 4, 6), "failcaller", marker="#d8413a"),
+        ]})
+        kids.append(place("EnemyMech", WANDERER, (0, 0, 25), (0, 0, 0), tag="Mech"))
+    elif extra == "fires":
+        fires = {"name": "Fires", "active": False, "position": [20, 0, 20], "children": [
+            {"name": "Fire%d" % k, "position": [k * 3 - 3, 0, 0], "components": [
+                {"type": "ParticleSystem", "fields": {"startColor": [1, 0.5, 0.1, 1], "startSize": 1.2,
+                                                      "startLifetime": 1.2, "startSpeed": 2, "rateOverTime": 30}}]}
+            for k in range(3)]}
+        kids.append(fires)
+        kids.append(volume("FireZone", (20, 2, 20), (16, 4, 16), "triggerattack",
+                           {"fireset": base + "/Fires"}, marker="#f08a24"))
+        kids.append({"name": "Intel", "components": [{"type": "PopUp", "fields": {
+            "pop_up_panel": "Canvas/Intel", "pop_up_text": "Canvas/Intel/Text",
+            "text_to_show": "Intel: the enemy stores its ammunition in two depots west of the square. "
+                            "Clear the robots, then shoot the depots!"}}]})
+    elif extra == "gate":
+        kids.append({"name": "Reinforcements", "active": False, "children": [
+            place("Wanderer%d" % k, WANDERER, (-20 + k * 8, 0, 40), (0, 180, 0)) for k in range(4)]})
+        kids.append(volume("Gate", (0, 2, -20), (30, 4, 6), "newsetter", {"set": base + "/Reinforcements"},
+                           marker="#8a4fd8"))
+    elif extra == "spawners":
+        kids.append({"name": "WandererSpawner", "position": [0, 0, 40], "components": [
+            {"type": "EnemySpawner11", "fields": {"Objectman": [WANDERER], "timeSpawn": 8, "enemyCount": 6,
+                                                  "radius": 15, "Tag": "Enemy"}}]})
+    content = {"name": "Level%d" % i, "active": False, "children": kids}
+    return content, {"All": steps}
+
+
+def spawn_point(i, lv):
+    x, z, yaw = lv["spawn"]
+    return {"name": "Spawn%d" % i, "position": [x, 0, z], "rotation": [0, yaw, 0]}
+
+
+# --------------------------------------------------------------------------- canvases
+
+def hud_canvas(rig_weapons):
+    weapons = ["GUN", "ROCKETS", "SHOTGUN", "CANNON"]
+    icons = [ui("Icon%d" % k, [stretch(), image([0.18, 0.5, 0.9, 0.9], raycast=False)],
+                [text("Label", weapons[k], 24, stretch(4), bold=True)], active=(k == 0)) for k in range(4)]
+    return canvas("HUDCanvas", 10, [
+        ui("HUD", [stretch()], [
+            ui("Kills", [corner(1, 1, -190, -96, 170, 56), image(DIM, raycast=False)], [
+                text("Caption", "KILLS", 16, rect((0, 1), (1, 1), (0, -10), (0, 20)), GOLD),
+                text("Value", "0/0", 28, rect((0, 0), (1, 0), (0, 18), (0, 32)), bold=True)]),
+            ui("Health", [corner(0, 1, 20, -50, 300, 30)], [
+                text("Caption", "HP", 18, rect((0, 0), (0, 1), (16, 0), (32, 0)), GOLD, bold=True),
+                text("Value", "4000", 20, rect((1, 0), (1, 1), (40, 0), (80, 0)), align="MiddleLeft", bold=True)]),
+            ui("HealthBar", [corner(0, 1, 56, -86, 264, 14), image("#00000090", raycast=False)], [
+                ui("Fill", [stretch(2), image("#3ddc6a", raycast=False, fillMethod="Horizontal")])]),
+            ui("Timer", [corner(0.5, 1, 0, -16, 200, 50), image(DIM, raycast=False)], [
+                text("Text", "00:00", 34, stretch(), WHITE, bold=True)]),
+            ui("Weapons", [corner(1, 0, -20, 220, 180, 44)], icons),
+            text("Ammo", "", 30, corner(1, 0, -20, 176, 180, 40), GOLD, bold=True),
+            text("Reloading", "", 24, corner(1, 0, -20, 176, 220, 40), ORANGE, bold=True, active=False),
+            button("FireButton", "FIRE", RED, corner(1, 0, -40, 40, 130, 120),
+                   [call(rig_weapons, "PlayerInputController", "Fire")], size=30),
+            button("SwitchButton", "NEXT", STEEL, corner(1, 0, -190, 40, 110, 70),
+                   [call(rig_weapons, "PlayerInputController", "NextWeapon")], size=22),
+        ]),
+    ])
+
+
+def dialog(name, title, color, buttons, children=()):
+    return ui(name, [stretch(), image(DIM)], [
+        ui("Box", [at(640, 360, 620, 420), image(PANEL)], [
+            ui("TitleBar", [rect((0, 1), (1, 1), (0, -45), (0, 90)), image(color, raycast=False)], [
+                text("Title", title, 44, stretch(), WHITE, bold=True)])] + list(children) + list(buttons)),
+    ], active=False)
+
+
+def dialog_canvas():
+    gm = "MatchController"
+    return canvas("Canvas", 20, [
+        ui("PlayPanel", [stretch(), image("#05080d99"), {"type": "PanelSwitch"}], [
+            ui("Briefing", [at(640, 400, 760, 260), image(PANEL)], [
+                text("Caption", "MISSION", 30, rect((0, 1), (1, 1), (0, -30), (0, 50)), GOLD, bold=True),
+                text("Statement", "", 30, rect((0, 0), (1, 1), (0, -20), (-60, -90)))]),
+            button("Play", "PLAY", GREEN, at(640, 170, 300, 90),
+                   [call(gm, "GameManager1", "StartGame"), call("Canvas/PlayPanel", "PanelSwitch", "Hide")], 38),
+        ], active=False),
+        button("PauseBtn", "II", STEEL, corner(0, 1, 20, -110, 70, 70),
+               [call(gm, "GameManager1", "OnTapPause")], 30) | {"active": False},
+        dialog("PausedPanel", "PAUSED", BLUE, [
+            button("Resume", "RESUME", GREEN, at(310, 250, 300, 70), [call(gm, "GameManager1", "OnTapResume")]),
+            button("Restart", "RESTART", ORANGE, at(310, 160, 300, 70), [call(gm, "GameManager1", "OnTapRestart")]),
+            button("Home", "HOME", STEEL, at(310, 70, 300, 70), [call(gm, "GameManager1", "OnTapMain")]),
+        ]),
+        dialog("SuccessPanel", "MISSION COMPLETE", GREEN, [
+            button("Next", "NEXT LEVEL", GREEN, at(310, 250, 300, 70), [call(gm, "GameManager1", "OnTapNext")]),
+            button("Restart", "RESTART", ORANGE, at(310, 160, 300, 70), [call(gm, "GameManager1", "OnTapRestart")]),
+            button("Home", "HOME", STEEL, at(310, 70, 300, 70), [call(gm, "GameManager1", "OnTapMain")]),
+        ]),
+        dialog("FailedPanel", "MISSION FAILED", RED, [
+            button("Restart", "RESTART", ORANGE, at(310, 200, 300, 70), [call(gm, "GameManager1", "OnTapRestart")]),
+            button("Home", "HOME", STEEL, at(310, 100, 300, 70), [call(gm, "GameManager1", "OnTapMain")]),
+        ]),
+        dialog("CommercialPanel", "BREAK", STEEL, [
+            button("Close", "CONTINUE", GREEN, at(310, 100, 300, 70), [call(gm, "GameManager1", "closeCAdds")]),
+        ], [text("Text", "A short break. The battle goes on in a moment.", 28, at(310, 240, 540, 120))]),
+        ui("TimeUp", [at(640, 470, 640, 110), image("#8a1d18e0", raycast=False)], [
+            text("Text", "", 40, stretch(), WHITE, bold=True)], active=False),
+        ui("Hint", [corner(0.5, 1, 0, -80, 720, 60), image(DIM, raycast=False)], [
+            text("Text", "", 26, stretch(8))], active=False),
+        ui("Intel", [at(640, 300, 700, 220), image(PANEL), {"type": "PanelSwitch"}], [
+            text("Text", "", 26, rect((0, 0), (1, 1), (0, 30), (-40, -80))),
+            button("Close", "OK", GREEN, rect((0.5, 0), (0.5, 0), (0, 40), (160, 56)),
+                   [call("Canvas/Intel", "PanelSwitch", "Hide")], 26),
+        ], active=False),
+        ui("Fade", [stretch(), image([0, 0, 0, 0], raycast=False)], active=False),
+        ui("Debug", [], [text("Readout", "", 14, corner(0, 0, 4, 4, 300, 80))], active=False),
+    ])
+
+
+# --------------------------------------------------------------------------- scenes
+
+def gameplay(name, env_paths):
+    rig, cam = player_rig()
+    cam_path = rig_path(rig, cam)
+    body = find(rig, lambda o: o.get("name") == "Vozododize")
+    weapons = find(body, lambda o: any(c["type"] == "WeaponController" for c in o.get("components", []))) or \
+        find(body, lambda o: o.get("name") == "Weapons")
+    weapons_path = rig_path(rig, weapons)
+    controls = find(rig, lambda o: o.get("name") == "Controls")
+
+    contents, objectives = [], []
+    for i, lv in enumerate(LEVELS):
+        c, o = level_content(i, lv)
+        contents.append(c)
+        objectives.append(o)
+
+    objs = [
+        {"name": "Sun", "position": [0, 30, 0], "rotation": [50, -35, 0],
+         "components": [{"type": "Light", "fields": {"type": "Directional", "intensity": 1.1, "shadows": "Soft"}}]},
+        {"name": "Sky", "components": [{"type": "SkySwitcher", "fields": {"applyOnStart": False}},
+                                       {"type": "ChangeEnviroment"}]},
+        {"name": "LevelManager", "components": [source(), {"type": "LevelManger", "fields": {
+            "ActiveLevels": ["Levels/Level%d" % i for i in range(len(LEVELS))],
+            "textStatment": "Canvas/PlayPanel/Briefing/Statement",
+            "clip": CLICK,
+            "playerpos": ["SpawnPoints/Spawn%d" % i for i in range(len(LEVELS))],
+            "playermodel": "PlayerRig",
+            "field": env_paths}}]},
+        {"name": "GameManager", "tag": "GameManger", "components": [{"type": "GameManager"}]},
+        {"name": "MatchController", "components": [source(), {"type": "GameManager1", "fields": {
+            "PlayButton": "Canvas/PlayPanel", "CAdd": "Canvas/CommercialPanel",
+            "obj1": rig_path(rig, controls) if controls else None,
+            "ContinueBtn": "Canvas/SuccessPanel/Box/Next", "buttonSound": CLICK}}]},
+        {"name": "Dialogs", "components": [source(), {"type": "GameDialogs_GC02", "fields": {
+            "successPanel": "Canvas/SuccessPanel", "failedPanel": "Canvas/FailedPanel",
+            "pausedPanel": "Canvas/PausedPanel", "commercialpanel": "Canvas/CommercialPanel",
+            "PauseBtn": "Canvas/PauseBtn",
+            "mobileControls": rig_path(rig, controls) if controls else None,
+            "RccCanvas": "HUDCanvas", "maincamera": cam_path,
+            "lvlComplete": "sounds/door.wav", "lvlFail": "sounds/explosion.wav", "buttonSound": CLICK}}]},
+        {"name": "Objectives", "components": [{"type": "ObjectiveHandler", "fields": {
+            "AllObjectives": objectives, "toFade": "Canvas/Fade", "lastcheckpointtext": "Canvas/Hint/Text"}}]},
+        {"name": "Timer", "components": [{"type": "TimeController", "fields": {
+            "timecounterText": "HUDCanvas/HUD/Timer/Text", "TimeUptext": "Canvas/TimeUp/Text",
+            "timeToCompleteLevels": [lv["time"] for lv in LEVELS]}}]},
+        {"name": "Entry", "components": [{"type": "PlaceholderScreen", "fields": {"readout": "Canvas/Debug/Readout"}}]},
+        {"name": "FrameRate", "components": [{"type": "fpsDisplay", "enabled": False}]},
+        {"name": "SpawnPoints", "children": [spawn_point(i, lv) for i, lv in enumerate(LEVELS)]},
+        {"name": "Levels", "children": contents},
+        rig,
+        hud_canvas(weapons_path),
+        dialog_canvas(),
+    ]
+    doc = {"name": name,
+           "comment": "Gameplay scene loaded by name, generated by tools/make_gameplay_scenes.py: the content of "
+                      "content indices 0-10, the match flow, the HUD and the dialogs.",
+           "objects": objs}
+    with open(os.path.join(SCENES, name + ".json"), "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    paths = write_environments()
+    gameplay("GamePlay", paths)
+    gameplay("GamePlay_GC02", paths)
