@@ -107,8 +107,8 @@ TEST(SampleControllers, RobotControllerHoldsTheNamesTheRobotCodeUses) {
     for (int i = 0; i < 60; ++i) a.Update(1.0f / 60, out), z += out.rootMotion.position.z;
     EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Grounded"));
     EXPECT_NEAR(z, 1.6f, 0.05f);
-    // Attack 4 reaches the throw, whose time passes 0.67.
-    a.SetInteger("Attack", 4);
+    // Attack 6 reaches the throw, whose time passes 0.67.
+    a.SetInteger("Attack", 6);
     for (int i = 0; i < 50; ++i) a.Update(1.0f / 60, out);
     EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Hammer Throw"));
     EXPECT_GT(a.GetCurrentStateInfo(0).normalizedTime, 0.67f);
