@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/spinner.h"
+#include "app/debug_view.h"
 
 #ifdef IC_HAVE_INPUT
 #include "engine/input/input_system.h"
@@ -140,7 +141,7 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
         engine.AddSubsystem(std::move(ui));
     }
 #endif
-    (void)headless;
+    if (!headless || ctx.options.offscreen) engine.AddSubsystem(std::make_unique<DebugView>());
     return true;
 }
 
