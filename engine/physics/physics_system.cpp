@@ -30,9 +30,13 @@ PhysicsSettings SettingsFromAssets() {
     return s;
 }
 
+// Whether some behaviour of the object listens to contacts or triggers. A type
+// that was never registered may listen: it is asked too.
 bool HasBehaviour(const GameObject& obj) {
-    for (const auto& c : obj.components())
-        if (dynamic_cast<const Behaviour*>(c.get())) return true;
+    for (const auto& c : obj.components()) {
+        if (!dynamic_cast<const Behaviour*>(c.get())) continue;
+        if (!c->type() || (c->type()->hooks & (kHookCollision | kHookTrigger))) return true;
+    }
     return false;
 }
 
