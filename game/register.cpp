@@ -24,6 +24,7 @@ namespace game {
 
 void RegisterPlayerTypes(); // game/player/register_player.cpp
 void RegisterHealthTypes(); // game/combat/health_manager.cpp
+void RegisterTransformationTypes(); // game/player/register_transformation.cpp
 
 void RegisterCombatTypes();  // game/combat/register_combat.cpp
 void RegisterEnemiesTypes(); // game/enemies/register_enemies.cpp
@@ -77,6 +78,9 @@ void RegisterGameTypes() {
     // Player robot and contact-hit health.
     RegisterPlayerTypes();
     RegisterHealthTypes();
+
+    // Robot-bike transformation with the bike and minimap packages.
+    RegisterTransformationTypes();
 
     // Match flow and the HUD.
     RegisterMatchTypes();

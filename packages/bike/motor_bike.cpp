@@ -1,0 +1,210 @@
+#include "packages/bike/motor_bike.h"
+
+#include "engine/core/log.h"
+#include "packages/joystick/virtual_input.h"
+#include "packages/weapons/player_input_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bike {
+
+namespace {
+
+constexpr float kDeg = 3.14159265f / 180.0f;
+constexpr float kStandStill = 0.3f; // metres per second under which the bike counts as standing
+
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+} // namespace
+
+void MotorBike::OnEnable() {
+    // A bike brought up (placed by code while hidden) starts at rest.
+    if (auto* rb = GetComponent<ic::Rigidbody>()) {
+        rb->setVelocity(ic::Vec3(0));
+        rb->setAngularVelocity(ic::Vec3(0));
+    }
+    forwardSpeed = 0;
+    gear = 0;
+    steerInput_ = 0;
+    steerAngle = 0;
+}
+
+void MotorBike::SetThrottle(float value) {
+    scripted_ = true;
+    scriptThrottle_ = std::clamp(Finite(value), -1.0f, 1.0f);
+}
+
+void MotorBike::SetSteer(float value) {
+    scripted_ = true;
+    scriptSteer_ = std::clamp(Finite(value), -1.0f, 1.0f);
+}
+
+void MotorBike::ReleaseControls() {
+    scripted_ = false;
+    scriptThrottle_ = scriptSteer_ = 0;
+    brakeHeld_ = false;
+}
+
+void MotorBike::ReadInput(float& throttle, float& steer, bool& brake) const {
+    throttle = steer = 0;
+    brake = brakeHeld_;
+    if (auto* control = GetComponent<kit::PlayerInputController>(); control && !control->active) return;
+    if (scripted_) {
+        throttle = scriptThrottle_;
+        steer = scriptSteer_;
+        return;
+    }
+    if (!throttleAxis.empty()) throttle = joystick::VirtualInput::GetAxis(throttleAxis);
+    if (!steerAxis.empty()) steer = joystick::VirtualInput::GetAxis(steerAxis);
+    if (!brakeButton.empty()) brake = brake || joystick::VirtualInput::GetButton(brakeButton);
+    throttle = std::clamp(Finite(throttle), -1.0f, 1.0f);
+    steer = std::clamp(Finite(steer), -1.0f, 1.0f);
+}
+
+MotorBike::WheelContact MotorBike::Suspend(ic::Rigidbody& rb, ic::Vec3 localCenter) {
+    WheelContact contact;
+    ic::Transform& t = transform();
+    const ic::Vec3 up = t.up();
+    const ic::Vec3 anchor = t.TransformPoint(localCenter) + up * suspensionTravel;
+    const float reach = suspensionTravel + wheelRadius;
+    for (const ic::RaycastHit& hit : ic::Physics::RaycastAll(anchor, -up, reach, ic::kDefaultRaycastLayers,
+                                                             ic::QueryTriggerInteraction::Ignore)) {
+        if (hit.collider && hit.collider->attachedRigidbody() == &rb) continue;
+        const float compression = reach - hit.distance;
+        const float closing = -glm::dot(rb.GetPointVelocity(anchor), up);
+        const float force = std::max(0.0f, suspensionSpring * compression + suspensionDamper * closing);
+        rb.AddForceAtPosition(up * force, anchor);
+        contact.grounded = true;
+        contact.normal = hit.normal;
+        break;
+    }
+    return contact;
+}
+
+void MotorBike::UpdateGear(float throttle) {
+    if (throttle > 0.05f) {
+        if (forwardSpeed > -kStandStill) gear = 1;
+    } else if (throttle < -0.05f) {
+        if (forwardSpeed < kStandStill) gear = -1;
+    } else if (std::fabs(forwardSpeed) < kStandStill) {
+        gear = 0;
+    }
+}
+
+void MotorBike::FixedUpdate() {
+    ic::Rigidbody* rb = GetComponent<ic::Rigidbody>();
+    if (!rb || rb->isKinematic()) return;
+    const float dt = ic::Time::deltaTime();
+    if (!(dt > 0)) return;
+
+    float throttle, steer;
+    bool brake;
+    ReadInput(throttle, steer, brake);
+    if (throttle != 0 || steer != 0) rb->WakeUp();
+
+    const WheelContact front = Suspend(*rb, frontWheelCenter);
+    const WheelContact rear = Suspend(*rb, rearWheelCenter);
+    groundedWheels = int(front.grounded) + int(rear.grounded);
+
+    ic::Transform& t = transform();
+    const ic::Vec3 fwd = t.forward(), up = t.up(), right = t.right();
+    const ic::Vec3 velocity = rb->velocity();
+    forwardSpeed = glm::dot(velocity, fwd);
+    UpdateGear(throttle);
+
+    // Steering: the lock narrows with speed; the bars follow the input smoothly.
+    steerInput_ = ic::MoveTowards(steerInput_, steer, steerRate * dt);
+    const float lock = ic::Lerp(maxSteerAngle, highSpeedSteerAngle, std::fabs(forwardSpeed) / std::max(maxSpeed, 0.1f));
+    steerAngle = steerInput_ * lock;
+    if (ic::Transform* f = fork.get()) f->setLocalRotation(ic::AngleAxis(steerAngle, ic::axis::kUp));
+
+    const ic::Vec3 angular = rb->angularVelocity();
+    float yawRate = glm::dot(angular, up);
+    const float pitchRate = glm::dot(angular, right);
+    float targetLean = 0;
+
+    if (groundedWheels > 0) {
+        ic::Vec3 normal = ic::SafeNormalize((front.grounded ? front.normal : ic::Vec3(0)) +
+                                            (rear.grounded ? rear.normal : ic::Vec3(0)));
+        if (glm::dot(normal, normal) < 0.5f) normal = up;
+        const ic::Vec3 drive = ic::SafeNormalize(ic::ProjectOnPlane(fwd, normal));
+        const ic::Vec3 side = ic::SafeNormalize(ic::ProjectOnPlane(right, normal));
+        const float mass = rb->mass();
+
+        // Longitudinal: motor on the rear wheel, brakes on both, rolling resistance.
+        float push = 0;   // newtons along `drive`
+        float retard = 0; // newtons against the motion
+        if (throttle > 0.05f) {
+            if (forwardSpeed < -kStandStill) retard = brakeForce * throttle;
+            else if (rear.grounded && forwardSpeed < maxSpeed) push = motorForce * throttle;
+        } else if (throttle < -0.05f) {
+            if (forwardSpeed > kStandStill) retard = brakeForce * -throttle;
+            else if (rear.grounded && forwardSpeed > -maxReverseSpeed) push = reverseForce * throttle;
+        } else {
+            retard = rollingResistance * mass;
+        }
+        if (brake) retard = std::max(retard, brakeForce);
+        rb->AddForce(drive * push);
+        if (retard > 0 && std::fabs(forwardSpeed) > 1e-3f) {
+            // Never more than stops the bike in this step.
+            const float stop = std::min(retard * dt / mass, std::fabs(forwardSpeed));
+            rb->AddForce(drive * (forwardSpeed > 0 ? -stop : stop), ic::ForceMode::VelocityChange);
+        }
+
+        // Sideways: the tyres take out most of the slip each step.
+        const float slip = glm::dot(velocity, side);
+        rb->AddForce(side * (-slip * std::min(1.0f, lateralGrip * dt)), ic::ForceMode::VelocityChange);
+
+        // Bicycle rule for the yaw; lean balances the turn.
+        yawRate = forwardSpeed * std::tan(steerAngle * kDeg) / std::max(wheelBase, 0.1f);
+        const float lateralAccel = forwardSpeed * yawRate;
+        targetLean = std::clamp(std::atan2(lateralAccel, 9.81f) / kDeg, -maxLeanAngle, maxLeanAngle);
+    }
+
+    // Lean: positive leaning right, measured from the right axis against the world's up.
+    leanAngle = std::asin(std::clamp(-right.y, -1.0f, 1.0f)) / kDeg;
+    // A positive turn about the forward axis tilts the top to the left.
+    const float rollRate = -(targetLean - leanAngle) * kDeg * leanResponse;
+    rb->setAngularVelocity(right * pitchRate + up * yawRate + fwd * rollRate);
+}
+
+void MotorBike::Register() {
+    ic::Registry::Get()
+        .Component<MotorBike>("MotorBike")
+        .Field("motorForce", &MotorBike::motorForce)
+        .Field("reverseForce", &MotorBike::reverseForce)
+        .Field("brakeForce", &MotorBike::brakeForce)
+        .Field("maxSpeed", &MotorBike::maxSpeed)
+        .Field("maxReverseSpeed", &MotorBike::maxReverseSpeed)
+        .Field("rollingResistance", &MotorBike::rollingResistance)
+        .Field("lateralGrip", &MotorBike::lateralGrip)
+        .Field("maxSteerAngle", &MotorBike::maxSteerAngle)
+        .Field("highSpeedSteerAngle", &MotorBike::highSpeedSteerAngle)
+        .Field("steerRate", &MotorBike::steerRate)
+        .Field("wheelBase", &MotorBike::wheelBase)
+        .Field("maxLeanAngle", &MotorBike::maxLeanAngle)
+        .Field("leanResponse", &MotorBike::leanResponse)
+        .Field("frontWheelCenter", &MotorBike::frontWheelCenter)
+        .Field("rearWheelCenter", &MotorBike::rearWheelCenter)
+        .Field("wheelRadius", &MotorBike::wheelRadius)
+        .Field("suspensionTravel", &MotorBike::suspensionTravel)
+        .Field("suspensionSpring", &MotorBike::suspensionSpring)
+        .Field("suspensionDamper", &MotorBike::suspensionDamper)
+        .Field("fork", &MotorBike::fork)
+        .Field("throttleAxis", &MotorBike::throttleAxis)
+        .Field("steerAxis", &MotorBike::steerAxis)
+        .Field("brakeButton", &MotorBike::brakeButton)
+        .Field("forwardSpeed", &MotorBike::forwardSpeed)
+        .Field("gear", &MotorBike::gear)
+        .Field("steerAngle", &MotorBike::steerAngle)
+        .Field("leanAngle", &MotorBike::leanAngle)
+        .Field("groundedWheels", &MotorBike::groundedWheels)
+        .Handler("SetThrottle", &MotorBike::SetThrottle)
+        .Handler("SetSteer", &MotorBike::SetSteer)
+        .Handler("ReleaseControls", &MotorBike::ReleaseControls)
+        .Handler("BrakeDown", &MotorBike::BrakeDown)
+        .Handler("BrakeUp", &MotorBike::BrakeUp);
+}
+
+} // namespace bike
