@@ -229,7 +229,9 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vec3 position, bool teleport) {
         return false;
     }
     a.offMeshReported_ = false;
-    if (Dist2D(position, onMesh) > kSnapLogDistance || std::abs(position.y - onMesh.y) > 1.0f)
+    // Spawners drop things a little above the ground: only a real miss is worth a line.
+    if (Dist2D(position, onMesh) > kSnapLogDistance ||
+        std::abs(position.y - onMesh.y) > std::max(1.5f, Positive(a.height, 2.0f)))
         Log::Warning("navigation: " + Where(a) + " stood off the navigation mesh at " + ToString(position) +
                      "; moved to the nearest point " + ToString(onMesh));
 

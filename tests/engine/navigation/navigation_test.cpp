@@ -24,6 +24,14 @@ class Follow : public Behaviour {
     }
 };
 
+// Asks for a destination while the scene is still loading (before the mesh exists).
+class GoOnAwake : public Behaviour {
+  public:
+    Vec3 goal{0.0f};
+    bool accepted = false;
+    void Awake() override { accepted = GetComponent<NavMeshAgent>()->SetDestination(goal); }
+};
+
 struct NavScene : ::testing::Test {
     std::unique_ptr<Engine> engine;
     NavigationSystem* nav = nullptr;
@@ -33,6 +41,7 @@ struct NavScene : ::testing::Test {
         RegisterPhysicsTypes();
         RegisterNavigationTypes();
         Registry::Get().Component<Follow>("Follow").Field("target", &Follow::target);
+        Registry::Get().Component<GoOnAwake>("GoOnAwake").Field("goal", &GoOnAwake::goal);
         Log::SetStderrLevel(LogLevel::Error);
         Log::ClearLines();
         engine = std::make_unique<Engine>();
@@ -191,6 +200,68 @@ TEST_F(NavScene, StoppedAgentHoldsItsPathAndResumes) {
     agent->ResetPath();
     EXPECT_FALSE(agent->hasPath());
     EXPECT_EQ(agent->remainingDistance(), std::numeric_limits<float>::infinity());
+}
+
+TEST_F(NavScene, DestinationAskedDuringLoadIsWalkedOnceTheMeshExists) {
+    ASSERT_TRUE(Load(std::string(kGround) + "," + kBuilding + R"(, {"name": "Agent", "position": [0, 0, -15],
+        "components": [{"type": "NavMeshAgent"}, {"type": "GoOnAwake", "fields": {"goal": [0, 0, 15]}}]})"))
+        << error;
+    EXPECT_TRUE(engine->Find("Agent")->GetComponent<GoOnAwake>()->accepted);
+    NavMeshAgent* agent = Agent("Agent");
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_TRUE(agent->pathPending() || agent->hasPath());
+    Run(20.0f);
+    EXPECT_LT(glm::distance(Pos("Agent"), Vec3(0, 0, 15)), 0.3f);
+}
+
+TEST_F(NavScene, AgentsMadeDisabledAndDestroyedWhileRunningKeepTheCrowdRight) {
+    ASSERT_TRUE(Load(kGround));
+    // More agents than the crowd first has room for: it grows, and those already
+    // walking keep their destinations.
+    std::vector<GameObject*> objs;
+    for (int i = 0; i < 80; ++i) {
+        GameObject* o = engine->CreateObject("A" + std::to_string(i));
+        o->transform().setPosition({-25.0f + float(i % 10) * 2.0f, 0, -20.0f + float(i / 10) * 2.0f});
+        NavMeshAgent* a = o->AddComponent<NavMeshAgent>();
+        a->radius = 0.3f;
+        ASSERT_TRUE(a->isOnNavMesh()) << i;
+        ASSERT_TRUE(a->SetDestination(o->transform().position() + Vec3(30, 0, 0)));
+        objs.push_back(o);
+        if (i % 20 == 0) engine->Tick(0.02f);
+    }
+    // Half of them go away, ten stop for a while.
+    for (int i = 0; i < 80; i += 2) engine->Destroy(objs[size_t(i)]);
+    for (int i = 1; i < 20; i += 2) objs[size_t(i)]->GetComponent<NavMeshAgent>()->setEnabled(false);
+    Run(1.0f);
+    for (int i = 1; i < 20; i += 2) {
+        NavMeshAgent* a = objs[size_t(i)]->GetComponent<NavMeshAgent>();
+        EXPECT_FALSE(a->isOnNavMesh());
+        a->setEnabled(true);
+        ASSERT_TRUE(a->isOnNavMesh());
+        EXPECT_FALSE(a->hasPath()); // disabling forgot the destination
+        ASSERT_TRUE(a->SetDestination(Vec3(objs[size_t(i)]->transform().position().x, 0, 20.0f - 2.0f * float(i / 10))));
+    }
+    EXPECT_EQ(nav->agentCount(), 40u);
+    Run(15.0f);
+    for (int i = 1; i < 80; i += 2) {
+        const Vec3 p = objs[size_t(i)]->transform().position();
+        const Vec3 start(-25.0f + float(i % 10) * 2.0f, 0, -20.0f + float(i / 10) * 2.0f);
+        const Vec3 goal = i < 20 ? Vec3(start.x, 0, 20.0f - 2.0f * float(i / 10)) : start + Vec3(30, 0, 0);
+        EXPECT_LT(glm::distance(p, goal), 0.5f) << i << " at " << ToString(p);
+    }
+}
+
+TEST_F(NavScene, TimeScaleZeroHoldsAgents) {
+    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Agent", {-20, 0, 0})));
+    ASSERT_TRUE(Agent("Agent")->SetDestination({20, 0, 0}));
+    Run(1.0f);
+    engine->timeScale = 0;
+    const Vec3 held = Pos("Agent");
+    Run(1.0f);
+    EXPECT_EQ(Pos("Agent"), held);
+    engine->timeScale = 1;
+    Run(1.0f);
+    EXPECT_GT(Pos("Agent").x, held.x + 2.0f);
 }
 
 TEST_F(NavScene, TwoAgentsWalkingAtEachOtherPassWithoutOverlapping) {
