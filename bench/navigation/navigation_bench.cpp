@@ -165,7 +165,7 @@ void BM_CityFrame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) w.engine->Tick(1.0f / 60.0f); // paths found, crowd moving
     for (auto _ : state) w.engine->Tick(1.0f / 60.0f);
 }
-BENCHMARK(BM_CityFrame)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityFrame)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 constexpr int kSteps = 3000;
 constexpr float kStep = 1.0f / 60.0f;

@@ -9,10 +9,12 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
 
 namespace ic {
 
@@ -51,6 +53,26 @@ struct PolyMeshDeleter {
 };
 struct DetailDeleter {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+
+// One worker's scratch space and Recast context.
+struct Worker {
+    RecastLog ctx;
+    std::string errors;
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+    std::vector<float> solidVerts;
+    Worker() { ctx.errors = &errors; }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+};
+
+// A finished tile: Detour data (owned until it joins the mesh) or nothing.
+struct TileOut {
+    unsigned char* data = nullptr;
+    int size = 0;
+    int polys = 0;
+    bool failed = false;
 };
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -268,137 +290,163 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshBuildSettings& reque
         solidBounds.push_back(b);
     }
 
-    RecastLog ctx;
-    std::string recastErrors;
-    ctx.errors = &recastErrors;
-    std::vector<int> tileTris;
-    std::vector<unsigned char> tileAreas;
-    std::vector<float> solidVerts;
-    int failedTiles = 0;
-    for (int ty = 0; ty < th; ++ty) {
-        for (int tx = 0; tx < tw; ++tx) {
-            Vec3 tmin(bmin.x + float(tx) * tileWorld, bmin.y, bmin.z + float(ty) * tileWorld);
-            Vec3 tmax(tmin.x + tileWorld, bmax.y, tmin.z + tileWorld);
-            tmin.x -= borderWorld;
-            tmin.z -= borderWorld;
-            tmax.x += borderWorld;
-            tmax.z += borderWorld;
+    // Tiles are independent until they join the mesh: a few workers cut them, and they
+    // are added in grid order so that the result does not depend on the timing.
+    const int tileTotal = tw * th;
+    std::vector<TileOut> built(static_cast<size_t>(tileTotal));
+    auto buildTile = [&](int index, Worker& w) {
+        TileOut out;
+        const int tx = index % tw, ty = index / tw;
+        Vec3 tmin(bmin.x + float(tx) * tileWorld, bmin.y, bmin.z + float(ty) * tileWorld);
+        Vec3 tmax(tmin.x + tileWorld, bmax.y, tmin.z + tileWorld);
+        tmin.x -= borderWorld;
+        tmin.z -= borderWorld;
+        tmax.x += borderWorld;
+        tmax.z += borderWorld;
 
-            tileTris.clear();
-            tileAreas.clear();
-            bool anyWalkable = false;
-            for (int t = 0; t < nt; ++t) {
-                const float* b = &triBounds[size_t(t) * 4];
-                if (b[0] > tmax.x || b[2] < tmin.x || b[1] > tmax.z || b[3] < tmin.z) continue;
-                tileTris.insert(tileTris.end(), &tris[size_t(t) * 3], &tris[size_t(t) * 3] + 3);
-                tileAreas.push_back(areas[size_t(t)]);
-                anyWalkable |= areas[size_t(t)] == RC_WALKABLE_AREA;
-            }
-            if (!anyWalkable) continue;
-
-            std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-            if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, &tmin.x, &tmax.x, cfg.cs, cfg.ch)) {
-                ++failedTiles;
-                continue;
-            }
-            if (!rcRasterizeTriangles(&ctx, input.vertices.data(), nv, tileTris.data(), tileAreas.data(),
-                                      int(tileAreas.size()), *solid, cfg.walkableClimb)) {
-                ++failedTiles;
-                continue;
-            }
-            rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-            rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-            rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-            std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-            if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
-                ++failedTiles;
-                continue;
-            }
-            solid.reset();
-            if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
-                ++failedTiles;
-                continue;
-            }
-            // The ground inside a solid is cut off from the outside by its walls, but it
-            // would still be an island of mesh that agents could be snapped onto.
-            for (size_t i = 0; i < input.solids.size(); ++i) {
-                const Vec4& b = solidBounds[i];
-                if (b.x > tmax.x || b.z < tmin.x || b.y > tmax.z || b.w < tmin.z) continue;
-                const NavSolid& sd = input.solids[i];
-                if (sd.footprint.size() < 3) continue;
-                solidVerts.clear();
-                for (const Vec3& p : sd.footprint) solidVerts.insert(solidVerts.end(), {p.x, 0.0f, p.z});
-                rcMarkConvexPolyArea(&ctx, solidVerts.data(), int(sd.footprint.size()),
-                                     sd.minY - s.agentMaxClimb - cfg.ch, sd.maxY - 2 * cfg.ch, RC_NULL_AREA, *chf);
-            }
-            if (!rcBuildDistanceField(&ctx, *chf) ||
-                !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
-                ++failedTiles;
-                continue;
-            }
-            std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
-            if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
-                ++failedTiles;
-                continue;
-            }
-            if (cset->nconts == 0) continue;
-            std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
-            if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
-                ++failedTiles;
-                continue;
-            }
-            std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-            if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
-                                                 *dmesh)) {
-                ++failedTiles;
-                continue;
-            }
-            if (pmesh->npolys == 0) continue;
-            if (pmesh->nverts >= 0xffff || pmesh->npolys > params.maxPolys) {
-                ++failedTiles;
-                continue;
-            }
-            for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-            dtNavMeshCreateParams cp{};
-            cp.verts = pmesh->verts;
-            cp.vertCount = pmesh->nverts;
-            cp.polys = pmesh->polys;
-            cp.polyAreas = pmesh->areas;
-            cp.polyFlags = pmesh->flags;
-            cp.polyCount = pmesh->npolys;
-            cp.nvp = pmesh->nvp;
-            cp.detailMeshes = dmesh->meshes;
-            cp.detailVerts = dmesh->verts;
-            cp.detailVertsCount = dmesh->nverts;
-            cp.detailTris = dmesh->tris;
-            cp.detailTriCount = dmesh->ntris;
-            cp.walkableHeight = s.agentHeight;
-            cp.walkableRadius = s.agentRadius;
-            cp.walkableClimb = s.agentMaxClimb;
-            cp.tileX = tx;
-            cp.tileY = ty;
-            cp.tileLayer = 0;
-            rcVcopy(cp.bmin, pmesh->bmin);
-            rcVcopy(cp.bmax, pmesh->bmax);
-            cp.cs = cfg.cs;
-            cp.ch = cfg.ch;
-            cp.buildBvTree = true;
-            unsigned char* data = nullptr;
-            int dataSize = 0;
-            if (!dtCreateNavMeshData(&cp, &data, &dataSize)) {
-                ++failedTiles;
-                continue;
-            }
-            if (dtStatusFailed(mesh_->addTile(data, dataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
-                dtFree(data);
-                ++failedTiles;
-                continue;
-            }
-            ++tileCount_;
-            polyCount_ += pmesh->npolys;
+        w.tris.clear();
+        w.areas.clear();
+        bool anyWalkable = false;
+        for (int t = 0; t < nt; ++t) {
+            const float* b = &triBounds[size_t(t) * 4];
+            if (b[0] > tmax.x || b[2] < tmin.x || b[1] > tmax.z || b[3] < tmin.z) continue;
+            w.tris.insert(w.tris.end(), &tris[size_t(t) * 3], &tris[size_t(t) * 3] + 3);
+            w.areas.push_back(areas[size_t(t)]);
+            anyWalkable |= areas[size_t(t)] == RC_WALKABLE_AREA;
         }
+        if (!anyWalkable) return out;
+
+        std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+        if (!solid || !rcCreateHeightfield(&w.ctx, *solid, cfg.width, cfg.height, &tmin.x, &tmax.x, cfg.cs, cfg.ch)) {
+            out.failed = true;
+            return out;
+        }
+        if (!rcRasterizeTriangles(&w.ctx, input.vertices.data(), nv, w.tris.data(), w.areas.data(),
+                                  int(w.areas.size()), *solid, cfg.walkableClimb)) {
+            out.failed = true;
+            return out;
+        }
+        rcFilterLowHangingWalkableObstacles(&w.ctx, cfg.walkableClimb, *solid);
+        rcFilterLedgeSpans(&w.ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+        rcFilterWalkableLowHeightSpans(&w.ctx, cfg.walkableHeight, *solid);
+
+        std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
+        if (!chf || !rcBuildCompactHeightfield(&w.ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+            out.failed = true;
+            return out;
+        }
+        solid.reset();
+        if (!rcErodeWalkableArea(&w.ctx, cfg.walkableRadius, *chf)) {
+            out.failed = true;
+            return out;
+        }
+        // The ground inside a solid is cut off from the outside by its walls, but it
+        // would still be an island of mesh that agents could be snapped onto.
+        for (size_t i = 0; i < input.solids.size(); ++i) {
+            const Vec4& b = solidBounds[i];
+            if (b.x > tmax.x || b.z < tmin.x || b.y > tmax.z || b.w < tmin.z) continue;
+            const NavSolid& sd = input.solids[i];
+            if (sd.footprint.size() < 3) continue;
+            w.solidVerts.clear();
+            for (const Vec3& p : sd.footprint) w.solidVerts.insert(w.solidVerts.end(), {p.x, 0.0f, p.z});
+            rcMarkConvexPolyArea(&w.ctx, w.solidVerts.data(), int(sd.footprint.size()),
+                                 sd.minY - s.agentMaxClimb - cfg.ch, sd.maxY - 2 * cfg.ch, RC_NULL_AREA, *chf);
+        }
+        if (!rcBuildDistanceField(&w.ctx, *chf) ||
+            !rcBuildRegions(&w.ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+            out.failed = true;
+            return out;
+        }
+        std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
+        if (!cset || !rcBuildContours(&w.ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
+            out.failed = true;
+            return out;
+        }
+        if (cset->nconts == 0) return out;
+        std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
+        if (!pmesh || !rcBuildPolyMesh(&w.ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
+            out.failed = true;
+            return out;
+        }
+        std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
+        if (!dmesh || !rcBuildPolyMeshDetail(&w.ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                                             *dmesh)) {
+            out.failed = true;
+            return out;
+        }
+        if (pmesh->npolys == 0) return out;
+        if (pmesh->nverts >= 0xffff || pmesh->npolys > params.maxPolys) {
+            out.failed = true;
+            return out;
+        }
+        for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+        dtNavMeshCreateParams cp{};
+        cp.verts = pmesh->verts;
+        cp.vertCount = pmesh->nverts;
+        cp.polys = pmesh->polys;
+        cp.polyAreas = pmesh->areas;
+        cp.polyFlags = pmesh->flags;
+        cp.polyCount = pmesh->npolys;
+        cp.nvp = pmesh->nvp;
+        cp.detailMeshes = dmesh->meshes;
+        cp.detailVerts = dmesh->verts;
+        cp.detailVertsCount = dmesh->nverts;
+        cp.detailTris = dmesh->tris;
+        cp.detailTriCount = dmesh->ntris;
+        cp.walkableHeight = s.agentHeight;
+        cp.walkableRadius = s.agentRadius;
+        cp.walkableClimb = s.agentMaxClimb;
+        cp.tileX = tx;
+        cp.tileY = ty;
+        cp.tileLayer = 0;
+        rcVcopy(cp.bmin, pmesh->bmin);
+        rcVcopy(cp.bmax, pmesh->bmax);
+        cp.cs = cfg.cs;
+        cp.ch = cfg.ch;
+        cp.buildBvTree = true;
+        unsigned char* data = nullptr;
+        int dataSize = 0;
+        if (!dtCreateNavMeshData(&cp, &data, &dataSize)) {
+            out.failed = true;
+            return out;
+        }
+        out.data = data;
+        out.size = dataSize;
+        out.polys = pmesh->npolys;
+        return out;
+    };
+    const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, tileTotal));
+    std::atomic<int> next{0};
+    auto work = [&](Worker& w) {
+        for (int i = next++; i < tileTotal; i = next++) built[size_t(i)] = buildTile(i, w);
+    };
+    std::unique_ptr<Worker[]> pool(new Worker[static_cast<size_t>(workers)]);
+    {
+        std::vector<std::thread> threads;
+        for (int i = 1; i < workers; ++i) threads.emplace_back(work, std::ref(pool[size_t(i)]));
+        work(pool[0]);
+        for (std::thread& t : threads) t.join();
+    }
+    std::string recastErrors;
+    for (int i = 0; i < workers; ++i) {
+        const Worker& w = pool[size_t(i)];
+        if (w.errors.empty() || recastErrors.size() > 400) continue;
+        if (!recastErrors.empty()) recastErrors += "; ";
+        recastErrors += w.errors;
+    }
+    int failedTiles = 0;
+    for (int i = 0; i < tileTotal; ++i) {
+        TileOut& t = built[size_t(i)];
+        failedTiles += t.failed;
+        if (!t.data) continue;
+        if (dtStatusFailed(mesh_->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(t.data);
+            ++failedTiles;
+            continue;
+        }
+        ++tileCount_;
+        polyCount_ += t.polys;
     }
     if (failedTiles)
         warn(std::to_string(failedTiles) + " tiles could not be built" +

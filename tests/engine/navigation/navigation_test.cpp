@@ -456,3 +456,75 @@ TEST_F(NavScene, NextSceneGetsItsOwnMeshAndDebugLines) {
 
 } // namespace
 } // namespace ic
+
+namespace ic {
+namespace {
+
+// Three blocks, one of them turned, on a 40 x 40 m ground.
+NavMeshInput SmallTown() {
+    NavMeshInput in;
+    AddNavBox(in, {0, -0.5f, 0}, Quat(1, 0, 0, 0), {40, 1, 40});
+    AddNavBox(in, {-8, 2, 5}, Quat(1, 0, 0, 0), {6, 4, 6});
+    AddNavBox(in, {8, 3, -5}, AngleAxis(30, axis::kUp), {5, 6, 9});
+    AddNavBox(in, {0, 1, -12}, Quat(1, 0, 0, 0), {12, 2, 2});
+    return in;
+}
+
+bool SameLines(const std::vector<DebugLine>& a, const std::vector<DebugLine>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].from != b[i].from || a[i].to != b[i].to) return false;
+    return true;
+}
+
+TEST(NavMeshBuild, SameInputGivesTheSameMesh) {
+    const NavMeshInput in = SmallTown();
+    NavMesh first, second;
+    std::string error;
+    ASSERT_TRUE(first.Build(in, NavMeshBuildSettings(), error)) << error;
+    ASSERT_TRUE(second.Build(in, NavMeshBuildSettings(), error)) << error;
+    std::vector<DebugLine> a, b;
+    first.DebugLines(a);
+    second.DebugLines(b);
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(SameLines(a, b));
+    EXPECT_EQ(first.polygonCount(), second.polygonCount());
+}
+
+// Settings out of range are repaired and the build still works.
+TEST(NavMeshBuild, UnusableSettingsFallBackToWorkingOnes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    NavMeshBuildSettings s;
+    s.cellSize = nan;
+    s.cellHeight = -1;
+    s.agentRadius = -3;
+    s.agentMaxSlope = 400;
+    s.tileSize = 1;
+    NavMesh mesh;
+    std::string error;
+    ASSERT_TRUE(mesh.Build(SmallTown(), s, error)) << error;
+    EXPECT_GT(mesh.settings().cellSize, 0.0f);
+    EXPECT_LE(mesh.settings().agentMaxSlope, 89.0f);
+    const NavMeshPath p = mesh.CalculatePath({-15, 0, -15}, {15, 0, 15});
+    EXPECT_EQ(p.status, NavMeshPath::Status::Complete);
+}
+
+TEST(NavMeshBuild, BadTrianglesAreLeftOutWithANote) {
+    NavMeshInput in = SmallTown();
+    const float inf = std::numeric_limits<float>::infinity();
+    in.AddTriangle({inf, 0, 0}, {1, 0, 0}, {0, 0, 1}, false);
+    in.triangles.insert(in.triangles.end(), {0, 1, 99999});
+    in.walkable.push_back(1);
+    NavMesh mesh;
+    std::string error, warning;
+    ASSERT_TRUE(mesh.Build(in, NavMeshBuildSettings(), error, &warning)) << error;
+    EXPECT_NE(warning.find("2 triangles with bad corners or indices were left out"), std::string::npos) << warning;
+    Vec3 hit;
+    EXPECT_TRUE(mesh.SamplePosition({0, 0, 0}, {1, 1, 1}, hit));
+    // The surface raycast stops at the turned block's wall.
+    EXPECT_TRUE(mesh.Raycast({0, 0, -5}, {16, 0, -5}, hit));
+    EXPECT_LT(hit.x, 8.0f);
+}
+
+} // namespace
+} // namespace ic
