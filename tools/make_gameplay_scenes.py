@@ -497,7 +497,8 @@ def dialog_canvas():
                    [call("Canvas/Intel", "PanelSwitch", "Hide")], 26),
         ], active=False),
         ui("Fade", [stretch(), image([0, 0, 0, 0], raycast=False)], active=False),
-        ui("Debug", [], [text("Readout", "", 14, corner(0, 0, 4, 4, 300, 80))], active=False),
+        # The state the scene was entered with, filled by the entry readout (hidden; for diagnostics).
+        ui("Briefing", [], [text("Readout", "", 14, corner(0, 0, 4, 4, 300, 80))], active=False),
     ])
 
 
@@ -547,7 +548,7 @@ def gameplay(name, env_paths):
         {"name": "Timer", "components": [{"type": "TimeController", "fields": {
             "timecounterText": "HUDCanvas/HUD/Timer/Text", "TimeUptext": "Canvas/TimeUp/Text",
             "timeToCompleteLevels": [lv["time"] for lv in LEVELS]}}]},
-        {"name": "Entry", "components": [{"type": "PlaceholderScreen", "fields": {"readout": "Canvas/Debug/Readout"}}]},
+        {"name": "Entry", "components": [{"type": "PlaceholderScreen", "fields": {"readout": "Canvas/Briefing/Readout"}}]},
         {"name": "FrameRate", "components": [{"type": "fpsDisplay", "enabled": False}]},
         {"name": "SpawnPoints", "children": [spawn_point(i, lv) for i, lv in enumerate(LEVELS)]},
         {"name": "Levels", "children": contents},
