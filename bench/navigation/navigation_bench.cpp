@@ -1,7 +1,7 @@
 // Navigation costs: building the mesh of a city level, a frame of agents hunting
 // moving targets, and our agents beside a bare Detour crowd on the same mesh.
 //
-//   BM_BuildCityMesh ........ 200 buildings over 200 x 200 m, mesh build alone
+//   BM_BuildCityMesh/T ...... 200 buildings over 200 x 200 m, mesh build alone, T workers
 //   BM_RebuildCityScene ..... the same city as scene colliders: collect + build (scene load)
 //   BM_CityFrame/50 ......... one engine frame with 50 agents re-targeted every frame
 //   BM_Circles/M ............ M agents, 16 blocks of 16 x 4 x 16 m, each re-targeted every
@@ -76,17 +76,20 @@ std::string SceneOf(const std::vector<Block>& blocks) {
     return s + "]}";
 }
 
+// Argument: worker threads (0 = the default, one per core up to 8).
 void BM_BuildCityMesh(benchmark::State& state) {
     const NavMeshInput in = InputOf(City());
+    NavMeshBuildSettings settings;
+    settings.buildThreads = int(state.range(0));
     NavMesh mesh;
     for (auto _ : state) {
         std::string error;
-        if (!mesh.Build(in, NavMeshBuildSettings(), error)) state.SkipWithError(error.c_str());
+        if (!mesh.Build(in, settings, error)) state.SkipWithError(error.c_str());
     }
     state.counters["tiles"] = mesh.tileCount();
     state.counters["polygons"] = mesh.polygonCount();
 }
-BENCHMARK(BM_BuildCityMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCityMesh)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct World {
     std::unique_ptr<Engine> engine;
@@ -113,7 +116,7 @@ void BM_RebuildCityScene(benchmark::State& state) {
         if (!w.nav->Rebuild()) state.SkipWithError("no mesh");
     state.counters["firstLoadMs"] = w.nav->lastBuildMilliseconds();
 }
-BENCHMARK(BM_RebuildCityScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildCityScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Agent i walks towards a point that circles around its own centre.
 struct Circle {

@@ -98,6 +98,7 @@ NavMeshBuildSettings Sanitised(const NavMeshBuildSettings& s) {
     o.edgeMaxError = Sane(s.edgeMaxError, d.edgeMaxError, 0.1f, 10.0f);
     o.detailSampleDistance = Sane(s.detailSampleDistance, d.detailSampleDistance, 0.0f, 100.0f);
     o.detailSampleMaxError = Sane(s.detailSampleMaxError, d.detailSampleMaxError, 0.0f, 100.0f);
+    o.buildThreads = std::clamp(s.buildThreads, 0, 64);
     return o;
 }
 
@@ -416,7 +417,8 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshBuildSettings& reque
         out.polys = pmesh->npolys;
         return out;
     };
-    const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, tileTotal));
+    const int wanted = s.buildThreads > 0 ? s.buildThreads : std::min(8, int(std::thread::hardware_concurrency()));
+    const int workers = std::clamp(wanted, 1, tileTotal);
     std::atomic<int> next{0};
     auto work = [&](Worker& w) {
         for (int i = next++; i < tileTotal; i = next++) built[size_t(i)] = buildTile(i, w);

@@ -46,6 +46,7 @@ struct NavMeshBuildSettings {
     float edgeMaxError = 1.3f;    // how far outlines may stray from the voxel border, cells
     float detailSampleDistance = 6.0f;  // height detail sampling, cells (0 = none)
     float detailSampleMaxError = 1.0f;  // height detail error, cells
+    int buildThreads = 0;         // workers cutting tiles; 0 = one per core, at most 8
 };
 
 // A solid whose inside must not become walkable (the ground under a building):

@@ -128,6 +128,15 @@ TEST_F(NavScene, AgentWalksAroundABuildingToATargetBehindIt) {
     EXPECT_LT(glm::distance(agent->destination(), target), 0.3f);
     // It faces where it walked last: the target lies ahead along +Z.
     EXPECT_GT(engine->Find("Agent")->transform().forward().z, 0.5f);
+
+    // The headless dump shows the mesh and the agent.
+    const Json dump = engine->BuildDump();
+    ASSERT_TRUE(dump.contains("navigation"));
+    EXPECT_GT(dump["navigation"]["mesh"]["polygons"].get<int>(), 0);
+    ASSERT_EQ(dump["navigation"]["agents"].size(), 1u);
+    EXPECT_EQ(dump["navigation"]["agents"][0]["path"], "Agent");
+    EXPECT_EQ(dump["navigation"]["agents"][0]["onNavMesh"], true);
+    EXPECT_EQ(dump["navigation"]["agents"][0]["hasPath"], true);
 }
 
 TEST_F(NavScene, AgentFollowsATargetSetEveryFrameBehindTheBuilding) {
