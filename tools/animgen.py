@@ -39,7 +39,10 @@ TRANSFORMER = {
     "chassis": "Chassis",
     "wheel_f": "Chassis/WheelFront", "wheel_b": "Chassis/WheelBack",
     "arm_l": "Chassis/ArmL", "arm_r": "Chassis/ArmR", "head": "Chassis/Head",
+    "leg_l": "Chassis/LegL", "leg_r": "Chassis/LegR",
 }
+TRANSFORM_LENGTH = 2.4  # seconds of each transformation clip
+INTO_BIKE_START = 0.3   # normalised time the game starts "IntoBike" at
 
 PLANE = {
     "elevator_l": "ElevatorL", "elevator_r": "ElevatorR",
@@ -309,26 +312,37 @@ def enemy_controller(p, patrol=False):
 
 
 def transform_clip(name, to_bike, final_event):
-    """The model folds between its robot and bike shapes. Into the bike: the
-    chassis drops and stretches, the arms fold in, the wheels swing down."""
+    """The model folds between its robot and bike shapes: the chassis (the
+    robot's torso) drops and tips forward into the bike's body, the arms fold
+    in as handlebars, the legs fold up under the tail, the head shrinks into a
+    headlight and the wheels swing down under the body.
+
+    "IntoBike" is played from INTO_BIKE_START, so the robot stands until then
+    and folds over the rest of the clip; the dummy robot shows at the start and
+    goes once the fold is well under way. "IntoRobot" unfolds over the whole
+    clip (the game starts it at a negative time: the bike pose is held first);
+    the dummy robot goes at once and comes back as the robot stands up. The
+    final event sits at the very end of each clip."""
     b = TRANSFORMER
-    c = Clip(name, 3.0, False)
+    c = Clip(name, TRANSFORM_LENGTH, False)
 
     def shape(u):  # 0 = robot shape, 1 = bike shape
-        s = u if to_bike else 1 - u
+        s = max(0.0, (u - INTO_BIKE_START) / (1 - INTO_BIKE_START)) if to_bike else 1 - u
         return s * s * (3 - 2 * s)
 
-    c.curve(b["chassis"], "position", lambda u: (0, 1.0 - 0.5 * shape(u), 0), keys=12)
-    c.curve(b["chassis"], "rotation", lambda u: (90 * shape(u), 0, 0), keys=12)
-    c.curve(b["arm_l"], "rotation", lambda u: (-20 - 70 * shape(u), 0, 10 + 70 * shape(u)), keys=12)
-    c.curve(b["arm_r"], "rotation", lambda u: (-20 - 70 * shape(u), 0, -10 - 70 * shape(u)), keys=12)
-    c.curve(b["head"], "scale", lambda u: (1 - 0.9 * shape(u),) * 3, keys=12)
-    c.curve(b["wheel_f"], "rotation", lambda u: (-90 * shape(u), 0, 0), keys=12)
-    c.curve(b["wheel_b"], "rotation", lambda u: (90 * shape(u), 0, 0), keys=12)
+    c.curve(b["chassis"], "position", lambda u: (0, 1.0 - 0.5 * shape(u), 0), keys=16)
+    c.curve(b["chassis"], "rotation", lambda u: (90 * shape(u), 0, 0), keys=16)
+    c.curve(b["arm_l"], "rotation", lambda u: (-20 - 70 * shape(u), 0, 10 + 70 * shape(u)), keys=16)
+    c.curve(b["arm_r"], "rotation", lambda u: (-20 - 70 * shape(u), 0, -10 - 70 * shape(u)), keys=16)
+    c.curve(b["leg_l"], "rotation", lambda u: (-75 * shape(u), 0, -8 * shape(u)), keys=16)
+    c.curve(b["leg_r"], "rotation", lambda u: (-75 * shape(u), 0, 8 * shape(u)), keys=16)
+    c.curve(b["head"], "scale", lambda u: (1 - 0.6 * shape(u),) * 3, keys=16)
+    c.curve(b["wheel_f"], "rotation", lambda u: (-90 * shape(u), 0, 0), keys=16)
+    c.curve(b["wheel_b"], "rotation", lambda u: (-90 * shape(u), 0, 0), keys=16)
     if to_bike:
-        c.event(0.4, "OnAnimeRobo").event(0.7, "OffAnimeRobo")
+        c.event(INTO_BIKE_START, "OnAnimeRobo").event(0.6, "OffAnimeRobo")
     else:
-        c.event(0.1, "OnAnimeRobo").event(0.85, "OffAnimeRobo")
+        c.event(0.0, "OffAnimeRobo").event(0.8, "OnAnimeRobo")
     c.event(1.0, final_event)
     return c
 

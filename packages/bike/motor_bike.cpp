@@ -49,7 +49,8 @@ void MotorBike::ReleaseControls() {
 void MotorBike::ReadInput(float& throttle, float& steer, bool& brake) const {
     throttle = steer = 0;
     brake = brakeHeld_;
-    if (auto* control = GetComponent<kit::PlayerInputController>(); control && !control->active) return;
+    const kit::PlayerInputController* gate = control ? control.get() : GetComponent<kit::PlayerInputController>();
+    if (gate && !gate->active) return;
     if (scripted_) {
         throttle = scriptThrottle_;
         steer = scriptSteer_;
@@ -195,6 +196,7 @@ void MotorBike::Register() {
         .Field("throttleAxis", &MotorBike::throttleAxis)
         .Field("steerAxis", &MotorBike::steerAxis)
         .Field("brakeButton", &MotorBike::brakeButton)
+        .Field("control", &MotorBike::control)
         .Field("forwardSpeed", &MotorBike::forwardSpeed)
         .Field("gear", &MotorBike::gear)
         .Field("steerAngle", &MotorBike::steerAngle)

@@ -15,9 +15,9 @@
 // Input (the joystick package's named axes and buttons, so keyboard, gamepad
 // and on-screen stick all work): `throttleAxis` forward / backward (backward
 // brakes while rolling forward, then reverses), `steerAxis`, `brakeButton`.
-// Input is read only while the player input controller on this object (the
-// one the HUD switches on for the body the player is in) is active, when there
-// is one. Handlers for code and scene bindings: SetThrottle / SetSteer (fixed
+// Input is read only while `control` (the body's player input controller,
+// which the HUD switches on for the body the player is in; the one on this
+// object when unset) is active, when there is one. Handlers for code and scene bindings: SetThrottle / SetSteer (fixed
 // values that replace the axes until ReleaseControls), BrakeDown / BrakeUp.
 #pragma once
 
@@ -25,6 +25,10 @@
 #include "engine/physics/physics.h"
 
 #include <string>
+
+namespace kit {
+class PlayerInputController;
+}
 
 namespace bike {
 
@@ -57,6 +61,7 @@ class MotorBike final : public ic::Behaviour {
     std::string throttleAxis = "Vertical";
     std::string steerAxis = "Horizontal";
     std::string brakeButton = "Jump";
+    ic::Ref<kit::PlayerInputController> control; // its active switch gates the input; this object's when unset
 
     // --- readings (updated every physics step)
     float forwardSpeed = 0; // metres per second along the bike's forward axis (negative backward)

@@ -1,0 +1,335 @@
+#!/usr/bin/env python3
+"""Generates the robot-bike transformation's assets: the template that puts
+the transformation, the motorbike, its camera and on-screen controls, the
+transformation model with its camera, the minimap and both transform buttons
+on the game manager object, and the BikeSandbox scene (the robot, that
+template, ground, streets and ramps).
+
+    python3 tools/make_bike_assets.py            # writes into assets/
+    python3 tools/make_bike_assets.py --out DIR  # somewhere else
+    python3 tools/make_bike_assets.py --check    # fails when the files on disk differ
+
+The model's parts follow the rig paths of tools/animgen.py (Robo, Chassis,
+Chassis/WheelFront, ...), so its clips fold them. Layers: 8 player, 9 ground
+and walls, 11 enemies; the UI on "UI". The robot in the sandbox is a copy of
+assets/templates/PlayerRobot.json fitted out with weapons and the HUD's GameUI
+on its camera, as the gameplay scenes have it.
+Only the Python standard library is used.
+"""
+
+import argparse
+import copy
+import json
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PLAYER, GROUND, ENEMY = 8, 9, 11
+
+PAINT = [0.78, 0.12, 0.10, 1]
+DARK = [0.12, 0.13, 0.15, 1]
+METAL = [0.62, 0.64, 0.68, 1]
+TYRE = [0.06, 0.06, 0.07, 1]
+LAMP = [1.0, 0.95, 0.7, 1]
+ROBO = [0.55, 0.58, 0.62, 1]
+
+TEMPLATE = "templates/BikeTransformation.json"
+
+
+def mesh(name, shape, pos, scale, color, rot=(0, 0, 0), **extra):
+    fields = {"mesh": shape, "color": color}
+    fields.update(extra)
+    return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(scale),
+            "components": [{"type": "MeshRenderer", "fields": fields}]}
+
+
+def wheel(name, pos, obj_id=None):
+    w = {"name": name, "position": list(pos), "components": [{"type": "TireRotation"}],
+         "children": [mesh("Tyre", "Cylinder", (0, 0, 0), (0.66, 0.12, 0.66), TYRE, rot=(0, 0, 90)),
+                      mesh("Hub", "Cylinder", (0, 0, 0), (0.3, 0.14, 0.3), METAL, rot=(0, 0, 90)),
+                      mesh("Spoke", "Box", (0, 0, 0), (0.05, 0.56, 0.08), METAL)]}
+    if obj_id:
+        w["id"] = obj_id
+    return w
+
+
+def ui_rect(anchor, size, pos, pivot=None):
+    f = {"anchorMin": list(anchor), "anchorMax": list(anchor), "sizeDelta": list(size), "anchoredPosition": list(pos)}
+    f["pivot"] = list(pivot if pivot else anchor)
+    return {"type": "UIRect", "fields": f}
+
+
+def label(text, size=22):
+    return {"name": "Label", "layer": "UI", "components": [
+        {"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+        {"type": "Text", "fields": {"text": text, "fontSize": size, "bold": True, "alignment": "MiddleCenter",
+                                    "raycastTarget": False}}]}
+
+
+def button(name, obj_id, rect, color, text, on_click, active=True):
+    b = {"name": name, "id": obj_id, "layer": "UI",
+         "components": [rect, {"type": "Image", "fields": {"color": color}},
+                        {"type": "Button", "fields": {"onClick": on_click}}],
+         "children": [label(text)]}
+    if not active:
+        b["active"] = False
+    return b
+
+
+def text(name, obj_id, rect, value, size, align="MiddleCenter"):
+    return {"name": name, "id": obj_id, "layer": "UI", "components": [
+        rect, {"type": "Text", "fields": {"text": value, "fontSize": size, "bold": True, "alignment": align,
+                                          "raycastTarget": False}}]}
+
+
+# --------------------------------------------------------------------------- the bike
+
+def bike():
+    body = [
+        mesh("Frame", "Box", (0, 0.62, 0), (0.16, 0.16, 1.25), DARK, rot=(-6, 0, 0)),
+        mesh("Engine", "Box", (0, 0.5, -0.05), (0.34, 0.32, 0.5), METAL),
+        mesh("Tank", "Box", (0, 0.86, 0.22), (0.36, 0.22, 0.55), PAINT, glossiness=0.7),
+        mesh("Seat", "Box", (0, 0.88, -0.36), (0.3, 0.1, 0.55), DARK),
+        mesh("Tail", "Box", (0, 0.86, -0.75), (0.26, 0.14, 0.35), PAINT, rot=(-12, 0, 0)),
+        mesh("Exhaust", "Cylinder", (0.2, 0.42, -0.55), (0.1, 0.35, 0.1), METAL, rot=(80, 0, 0)),
+    ]
+    fork = {"name": "Fork", "id": "bike_fork", "position": [0, 0.33, 0.75], "children": [
+        mesh("Legs", "Box", (0, 0.38, -0.06), (0.2, 0.8, 0.06), METAL, rot=(-18, 0, 0)),
+        mesh("Bars", "Box", (0, 0.82, -0.2), (0.8, 0.05, 0.05), DARK),
+        mesh("Headlight", "Sphere", (0, 0.66, 0.02), (0.18, 0.18, 0.1), LAMP, emissionEnabled=True, emission=LAMP),
+        wheel("WheelFront", (0, 0, 0), "bike_wheel_front")]}
+    return {
+        "name": "Bike", "id": "bike", "tag": "Player", "layer": PLAYER, "active": False,
+        "components": [
+            {"type": "Rigidbody", "fields": {"mass": 180, "drag": 0.05, "angularDrag": 0.5}},
+            {"type": "BoxCollider", "fields": {"center": [0, 0.78, 0], "size": [0.45, 0.55, 1.7]}},
+            {"type": "MotorBike", "fields": {"fork": "#bike_fork", "control": "#bike_weapons"}},
+            {"type": "BikeDashboard", "fields": {"speedText": "#bike_speed", "gearText": "#bike_gear"}},
+            {"type": "AudioSource", "fields": {"clip": "sounds/engine_loop.wav", "loop": True, "playOnAwake": True,
+                                               "volume": 0.35, "spatialBlend": 0}},
+        ],
+        "children": [{"name": "Body", "children": body}, fork,
+                     wheel("WheelBack", (0, 0.33, -0.75), "bike_wheel_back"),
+                     {"name": "ModelSpot", "id": "bike_model_spot"},
+                     {"name": "Weapons", "id": "bike_weapons", "template": "templates/player/robot_weapons.json",
+                      "position": [0, 1.0, 0.95]}],
+    }
+
+
+def bike_camera():
+    return {"name": "BikeCamera", "id": "bike_camera", "tag": "MainCamera", "active": False,
+            "position": [0, 2.2, -5.5], "components": [
+                {"type": "Camera", "fields": {"fieldOfView": 60, "farClipPlane": 600}},
+                {"type": "BikeCamera", "fields": {"target": "#bike", "distance": 5.5, "height": 2.2}}]}
+
+
+# --------------------------------------------------------------------------- the transformation model
+
+def model():
+    # Robot shape: the chassis stands as a torso; the clips tip it forward into
+    # the bike's body (chassis +Y becomes forward, +Z becomes down).
+    chassis = {"name": "Chassis", "position": [0, 1.0, 0], "children": [
+        mesh("Torso", "Box", (0, 0, 0), (0.46, 1.2, 0.36), PAINT, glossiness=0.6),
+        mesh("Engine", "Box", (0, -0.1, 0.12), (0.32, 0.5, 0.2), METAL),
+        {"name": "Head", "position": [0, 0.8, 0], "children": [
+            mesh("Mesh", "Box", (0, 0.0, 0), (0.28, 0.26, 0.26), METAL),
+            mesh("Lamp", "Sphere", (0, 0.0, 0.13), (0.18, 0.12, 0.06), LAMP, emissionEnabled=True, emission=LAMP)]},
+        {"name": "ArmL", "position": [-0.32, 0.5, 0], "children": [mesh("Mesh", "Box", (0, -0.3, 0), (0.14, 0.6, 0.14), DARK)]},
+        {"name": "ArmR", "position": [0.32, 0.5, 0], "children": [mesh("Mesh", "Box", (0, -0.3, 0), (0.14, 0.6, 0.14), DARK)]},
+        {"name": "LegL", "position": [-0.13, -0.6, 0], "children": [mesh("Mesh", "Box", (0, -0.3, 0), (0.16, 0.6, 0.18), DARK)]},
+        {"name": "LegR", "position": [0.13, -0.6, 0], "children": [mesh("Mesh", "Box", (0, -0.3, 0), (0.16, 0.6, 0.18), DARK)]},
+        wheel("WheelFront", (0, 0.75, 0.17)),
+        wheel("WheelBack", (0, -0.75, 0.17)),
+    ]}
+    # The wheels spin only on the real bike.
+    for w in chassis["children"][-2:]:
+        del w["components"]
+    robo = {"name": "Robo", "id": "dummy_robo", "active": False, "children": [
+        mesh("Body", "Box", (0, 1.25, -0.25), (0.6, 0.7, 0.3), ROBO),
+        mesh("Head", "Box", (0, 1.8, -0.25), (0.3, 0.3, 0.3), ROBO),
+        mesh("LegL", "Box", (-0.16, 0.45, -0.25), (0.18, 0.9, 0.2), ROBO),
+        mesh("LegR", "Box", (0.16, 0.45, -0.25), (0.18, 0.9, 0.2), ROBO)]}
+    cam = {"name": "TransformationCamera", "id": "transformation_camera", "tag": "MainCamera", "active": False,
+           "position": [3.2, 2.2, 3.2], "rotation": [14.8, -135, 0],
+           "components": [{"type": "Camera", "fields": {"fieldOfView": 50, "farClipPlane": 400}}]}
+    return {"name": "TransformationModel", "id": "transformation_model", "layer": PLAYER, "active": False,
+            "components": [
+                {"type": "Animator", "fields": {"controller": "animation/transformation.controller.json"}},
+                {"type": "AnimeRobooff", "fields": {"DummyRobo": "#dummy_robo", "GameManager": "#game_manager"}}],
+            "children": [robo, chassis, {"name": "BikeSpot", "id": "model_bike_spot"}, cam]}
+
+
+# --------------------------------------------------------------------------- minimap and on-screen controls
+
+def minimap():
+    return {"name": "Minimap", "id": "minimap", "components": [
+        {"type": "Camera", "fields": {"orthographic": True, "orthographicSize": 30, "depth": 10,
+                                      "clearFlags": "SolidColor", "backgroundColor": [0.16, 0.2, 0.16, 1],
+                                      "rect": [0.015, 0.58, 0.2, 0.356], "nearClipPlane": 1, "farClipPlane": 400,
+                                      "cullingMask": [0, 1, 4, PLAYER, GROUND, 10, ENEMY]}},
+        {"type": "MinimapCanvas", "fields": {"mapCamera": "#minimap", "height": 60}}]}
+
+
+def controls():
+    """The bike's stick and brake; the weapon buttons are in the bike's HUD."""
+    return {"name": "BikeControls", "id": "bike_controls", "active": False, "components": [
+        {"type": "Joystick", "fields": {"area": [0, 0, 0.4, 0.65], "radius": 0.12}},
+        {"type": "TouchButton", "fields": {"buttonName": "Jump", "label": "Brake", "area": [0.89, 0.04, 0.09, 0.16]}}]}
+
+
+def hud():
+    top_right = ui_rect((1, 1), (150, 64), (-20, -94))
+    to_bike = button("ToBikeButton", "to_bike_button", top_right, "#c8402ed0", "Bike",
+                     [{"target": "#game_manager", "component": "Transformation", "handler": "TransformIntoBike"}])
+    to_robot = button("ToRobotButton", "to_robot_button", copy.deepcopy(top_right), "#2e7fc8d0", "Robot",
+                      [{"target": "#game_manager", "component": "Transformation", "handler": "TransformBackIntoRobot"}])
+    fire = button("FireButton", "bike_fire_button", ui_rect((1, 0), (120, 120), (-150, 30)), "#a03020c0", "Fire",
+                  [{"target": "#bike_weapons", "component": "PlayerInputController", "handler": "Fire"}])
+    weapon = button("WeaponButton", "bike_weapon_button", ui_rect((1, 0), (110, 56), (-290, 30)), "#404850c0", "Weapon",
+                    [{"target": "#bike_weapons", "component": "PlayerInputController", "handler": "NextWeapon"}])
+    dash = {"name": "Dashboard", "layer": "UI", "components": [
+        ui_rect((0.5, 0), (220, 70), (0, 24)), {"type": "Image", "fields": {"color": "#000000a0", "raycastTarget": False}}],
+        "children": [text("Speed", "bike_speed", ui_rect((0, 0.5), (150, 60), (10, 0)), "0 km/h", 28, "MiddleLeft"),
+                     text("Gear", "bike_gear", ui_rect((1, 0.5), (50, 60), (-10, 0)), "N", 34)]}
+    bike_hud = {"name": "BikeHUD", "id": "bike_hud", "layer": "UI", "active": False,
+                "components": [{"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}],
+                "children": [to_robot, fire, weapon, dash]}
+    return {"name": "TransformHUD", "layer": "UI", "components": [
+        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "sortingOrder": 6}}],
+        "children": [to_bike, bike_hud]}
+
+
+def template():
+    return {
+        "name": "GameManager", "id": "game_manager", "tag": "GameManger",
+        "comment": "The game manager's transformation with everything it switches. A scene sets the robot side "
+                   "(Player, Robot, robocamchild, playerPosition, RoboObjects) through an override.",
+        "components": [{"type": "Transformation", "fields": {
+            "MiniMap": "#minimap",
+            "BikeCamra": "#bike_camera",
+            "transformationCamra": "#transformation_camera",
+            "Bike": "#bike",
+            "TransformationObject": "#transformation_model",
+            "transformobjectPosition": "#model_bike_spot",
+            "bikePosition": "#bike_model_spot",
+            "RoboObjects": ["#to_bike_button"],
+            "BikeObjects": ["#bike_controls", "#bike_hud"],
+            "buttons": ["#to_bike_button", "#to_robot_button"]}}],
+        "children": [bike(), bike_camera(), model(), minimap(), controls(), hud()],
+    }
+
+
+# --------------------------------------------------------------------------- the sandbox
+
+def find(o, pred):
+    if pred(o):
+        return o
+    for c in o.get("children", []):
+        r = find(c, pred)
+        if r:
+            return r
+    return None
+
+
+def robot():
+    """The robot template with weapons and the HUD on its camera."""
+    with open(os.path.join(ROOT, "assets", "templates", "PlayerRobot.json")) as f:
+        rig = json.load(f)
+    rig["name"] = "Player"
+    body = find(rig, lambda o: o.get("id") == "robot")
+    body.setdefault("children", []).append(
+        {"name": "Weapons", "id": "robot_weapons", "template": "templates/player/robot_weapons.json",
+         "position": [0, 1.4, 0.8]})
+    cam = find(rig, lambda o: o.get("tag") == "MainCamera")
+    cam["id"] = "robot_camera"
+    cam["components"].append({"type": "GameUI", "fields": {
+        "Robot": "#robot_weapons", "Robotweapon": "#robot_weapons",
+        "Bike": "GameManager/Bike/Weapons", "bikeweapon": "GameManager/Bike/Weapons"}})
+    return rig
+
+
+def block(name, pos, scale, color, layer=GROUND, rot=(0, 0, 0), shape="Box", collider=None):
+    o = mesh(name, shape, pos, scale, color, rot=rot)
+    o["layer"] = layer
+    o["components"].append(collider or {"type": "BoxCollider"})
+    return o
+
+
+def ramp(name, pos, scale, yaw=0):
+    return {"name": name, "layer": GROUND, "position": list(pos), "rotation": [0, yaw, 0], "scale": list(scale),
+            "components": [{"type": "MeshRenderer", "fields": {"mesh": "models/ramp.json", "color": [0.6, 0.55, 0.45, 1]}},
+                           {"type": "MeshCollider", "fields": {"mesh": "models/ramp.json"}}]}
+
+
+def sandbox():
+    objects = [
+        {"name": "Sun", "position": [0, 10, 0], "rotation": [50, -35, 0],
+         "components": [{"type": "Light", "fields": {"type": "Directional", "intensity": 1.1, "shadows": "Soft"}}]},
+        block("Ground", (0, -0.5, 0), (240, 1, 240), [0.33, 0.36, 0.33, 1]),
+        block("Road", (0, 0.005, 40), (10, 0.01, 200), [0.2, 0.2, 0.22, 1]),
+        block("CrossRoad", (0, 0.006, 60), (160, 0.01, 10), [0.2, 0.2, 0.22, 1]),
+        ramp("RampLow", (0, 0, 50), (4, 0.8, 6)),
+        ramp("RampHigh", (0, 0, 100), (5, 1.6, 8)),
+        block("Curb", (-6, 0.08, 20), (0.4, 0.16, 30), [0.5, 0.5, 0.5, 1]),
+    ]
+    for i, (x, z, h) in enumerate([(-14, 20, 12), (14, 20, 18), (-14, 90, 9), (14, 90, 24), (-30, 60, 14),
+                                   (30, 60, 10)]):
+        objects.append(block("Building%d" % (i + 1), (x, h / 2, z), (12, h, 16), [0.45 + 0.04 * i, 0.45, 0.5, 1]))
+    for i, (x, z) in enumerate([(20, 40), (-25, 75), (40, 62)]):
+        objects.append(block("EnemyDummy%d" % (i + 1), (x, 1, z), (1, 2, 1), [0.7, 0.2, 0.2, 1], layer=ENEMY) |
+                       {"tag": "Enemy"})
+    objects.append(robot())
+    objects.append({
+        "name": "GameManager", "template": TEMPLATE,
+        "overrides": [{"path": "", "type": "Transformation", "fields": {
+            "Player": "Player/Robot",
+            "Robot": "Player",
+            "robocamchild": "#robot_camera",
+            "playerPosition": "Player/Robot",
+            "RoboObjects": ["Player/Controls", "Player/HUD/TornadoButton", "GameManager/TransformHUD/ToBikeButton"]}},
+            {"path": "Minimap", "type": "MinimapCanvas", "fields": {"target": "Player/Robot"}}]})
+    return {"name": "BikeSandbox",
+            "comment": "Streets, a curb and two ramps for the motorbike; the robot turns into it with the Bike button "
+                       "(top right) and back with Robot. Red dummies are tagged Enemy for the minimap.",
+            "objects": objects}
+
+
+def build_files():
+    return {TEMPLATE: template(), "scenes/BikeSandbox.json": sandbox()}
+
+
+def render(obj):
+    return json.dumps(obj, indent=1) + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--out", default=os.path.join(ROOT, "assets"))
+    ap.add_argument("--check", action="store_true")
+    args = ap.parse_args()
+    stale = []
+    for rel, obj in build_files().items():
+        path = os.path.join(args.out, rel)
+        text_out = render(obj)
+        if args.check:
+            try:
+                with open(path) as f:
+                    if f.read() != text_out:
+                        stale.append(rel)
+            except OSError:
+                stale.append(rel)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text_out)
+    if args.check:
+        for rel in stale:
+            print("out of date: " + rel, file=sys.stderr)
+        print("%d files checked, %d out of date" % (len(build_files()), len(stale)))
+        return 1 if stale else 0
+    print("wrote %d files under %s" % (len(build_files()), args.out))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
