@@ -44,7 +44,7 @@ class MatchScene : public HeadlessGame {
     }
     // The first frame after which the objective tracker has no kills left to wait for.
     int FrameOfLastKill(const Json& script) {
-        int lo = kPlayFrame, hi = 400;
+        int lo = 120, hi = 300; // the intro ends at frame 130
         EXPECT_EQ(Run(hi, script).Fields("Objectives", "ObjectiveHandler")["Progress"], 1) << "the robots never fell";
         while (hi - lo > 1) {
             int mid = (lo + hi) / 2;

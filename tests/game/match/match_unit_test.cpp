@@ -2,6 +2,7 @@
 // dialogs and the unlock rule, objectives with their fade and swap, the kill
 // gate, trigger volumes, the HUD's kill counter and the overlays.
 #include "engine/physics/physics.h"
+#include "engine/render/render_subsystem.h"
 #include "game/core/global_scripts.h"
 #include "game/hud/game_ui.h"
 #include "game/hud/overlays.h"
@@ -10,6 +11,7 @@
 #include "game/match/level_setup.h"
 #include "game/match/match_rules.h"
 #include "game/match/objective_handler.h"
+#include "game/match/time_controller.h"
 #include "packages/bullet_targets/as_bullet_hiter.h"
 #include "tests/game/game_fixture.h"
 
@@ -82,6 +84,7 @@ class MatchFixture : public GameFixture {
     void SetUp() override {
         GameFixture::SetUp();
         ic::RegisterPhysicsTypes();
+        ic::RegisterRenderTypes();
         engine_->AddSubsystem(std::make_unique<ic::PhysicsSystem>());
         GlobalScripts::CurrLevelIndex = 4;
         bullets::AS_BulletHiter::chek = true;
@@ -343,6 +346,77 @@ TEST_F(MatchFixture, KillCounterStopsAtTheTotalAndPlayerDeathFailsOnceTwoSeconds
     TickSeconds(0.2f);
     EXPECT_TRUE(Shown("Failed"));
     TickSeconds(3);
+    EXPECT_EQ(Events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
+}
+
+TEST_F(MatchFixture, LevelSetUpPicksTheContentSpawnStatementAndEnvironmentOfTheContentIndex) {
+    auto scene = [](const char* extraLevels) {
+        std::string levels, spawns, list, points;
+        for (int i = 0; i <= 10; ++i) {
+            levels += std::string(i ? "," : "") + R"({"name": "L)" + std::to_string(i) + R"(", "active": false})";
+            spawns += std::string(i ? "," : "") + R"({"name": "S)" + std::to_string(i) + R"(", "position": [)" +
+                      std::to_string(i) + R"(, 0, 5], "rotation": [0, 90, 0]})";
+            list += std::string(i ? "," : "") + "\"Levels/L" + std::to_string(i) + "\"";
+            points += std::string(i ? "," : "") + "\"Spawns/S" + std::to_string(i) + "\"";
+        }
+        return R"({"objects": [
+          {"name": "Setup", "position": [3, 3, 3], "components": [{"type": "LevelManger", "fields": {
+             "ActiveLevels": [)" + list + R"(], "playerpos": [)" + points + R"(], "playermodel": "Player",
+             "textStatment": "Statement", "field": ["templates/environments/env0_DayCity.json",
+             "templates/environments/env1_NightCity.json", "templates/environments/env2_DesertCanyon.json",
+             "templates/environments/env3_SnowField.json"]}}]},
+          {"name": "Statement", "components": [{"type": "Text", "fields": {"text": "as set"}}]},
+          {"name": "Player"}, {"name": "Levels", "children": [)" + levels + R"(]},
+          {"name": "Spawns", "children": [)" + spawns + "]}" + extraLevels + "]}";
+    };
+    struct Case {
+        int level, mode, stored, content, storedAfter;
+        const char* environment;
+    };
+    const Case cases[] = {
+        {23, 0, 1, 3, 1, "NightCity"},  // group 3's fourth level: the jets level
+        {4, 0, -5, 4, 0, "DayCity"},    // repaired to 0
+        {10, 2, 7, 10, 3, "SnowField"}, // free battle, environment repaired to 3
+        {12, 2, 2, 10, 2, "DesertCanyon"}, // past free battle (next-level button): the free-battle content
+    };
+    for (const Case& c : cases) {
+        GlobalScripts::CurrLevelIndex = c.level;
+        ic::PlayerPrefs::SetInt("Mode", c.mode);
+        ic::PlayerPrefs::SetInt("Enviroment", c.stored);
+        Load(scene(""));
+        auto* setup = Find<game::LevelManger>();
+        EXPECT_EQ(setup->remainder, c.level == 12 ? 12 : c.content) << c.level;
+        for (int i = 0; i <= 10; ++i)
+            EXPECT_EQ(Object(("L" + std::to_string(i)).c_str())->activeSelf(), i == c.content) << c.level << " " << i;
+        EXPECT_EQ(Object("Player")->transform().position(), ic::Vec3(float(c.content), 0, 5)) << c.level;
+        EXPECT_NEAR(Object("Player")->transform().eulerAngles().y, 90, 0.01f) << c.level;
+        EXPECT_EQ(setup->transform().position(), ic::Vec3(0));
+        EXPECT_EQ(ic::PlayerPrefs::GetInt("Enviroment"), c.storedAfter) << c.level;
+        ASSERT_TRUE(setup->selectedfield) << c.level;
+        EXPECT_EQ(setup->selectedfield->name, c.environment) << c.level;
+        const char* statement = game::MissionStatement(c.level == 12 ? 12 : c.content);
+        EXPECT_EQ(Object("Statement")->GetComponent<ic::ui::Text>()->text, statement ? statement : "as set");
+    }
+}
+
+TEST_F(MatchFixture, ATimeLimitOfZeroTimesOutInTheFirstFrame) {
+    Load(Scene(R"({"All": [{"type": "Kill"}]})", R"(,
+        {"name": "Timer", "components": [{"type": "TimeController", "fields": {
+           "timeToCompleteLevels": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0],
+           "timecounterText": "Clock", "TimeUptext": "Message/Text"}}]},
+        {"name": "Clock", "components": [{"type": "Text"}]},
+        {"name": "Message", "active": false, "children": [{"name": "Text", "components": [{"type": "Text"}]}]})"));
+    EXPECT_TRUE(game::TimeController::isTimeOver);
+    EXPECT_TRUE(Shown("Message"));
+    EXPECT_EQ(Object("Text")->GetComponent<ic::ui::Text>()->text, "Time's Up You Are Late ");
+    EXPECT_EQ(Object("Clock")->GetComponent<ic::ui::Text>()->text, "00:00");
+    // The failure request waits 5 s of game time, the frozen wait for play included.
+    Tick(30);
+    Find<game::GameManager1>()->StartGame();
+    TickSeconds(4.4f);
+    EXPECT_FALSE(Shown("Failed"));
+    TickSeconds(0.2f);
+    EXPECT_TRUE(Shown("Failed"));
     EXPECT_EQ(Events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
 }
 
