@@ -439,12 +439,13 @@ def hud_canvas(rig_weapons):
                 ui("Fill", [stretch(2), image("#3ddc6a", raycast=False, fillMethod="Horizontal")])]),
             ui("Timer", [corner(0.5, 1, 0, -16, 200, 50), image(DIM, raycast=False)], [
                 text("Text", "00:00", 34, stretch(), WHITE, bold=True)]),
-            ui("Weapons", [corner(1, 0, -20, 220, 180, 44)], icons),
-            text("Ammo", "", 30, corner(1, 0, -20, 176, 180, 40), GOLD, bold=True),
-            text("Reloading", "", 24, corner(1, 0, -20, 176, 220, 40), ORANGE, bold=True, active=False),
-            button("FireButton", "FIRE", RED, corner(1, 0, -40, 40, 130, 120),
+            # Weapons above the robot's own touch buttons (bottom right).
+            ui("Weapons", [corner(1, 1, -20, -170, 180, 44)], icons),
+            text("Ammo", "", 30, corner(1, 1, -20, -218, 180, 40), GOLD, bold=True),
+            text("Reloading", "", 24, corner(1, 1, -20, -218, 220, 40), ORANGE, bold=True, active=False),
+            button("FireButton", "FIRE", RED, corner(1, 0, -20, 300, 130, 110),
                    [call(rig_weapons, "PlayerInputController", "Fire")], size=30),
-            button("SwitchButton", "NEXT", STEEL, corner(1, 0, -190, 40, 110, 70),
+            button("SwitchButton", "NEXT", STEEL, corner(1, 0, -170, 320, 110, 70),
                    [call(rig_weapons, "PlayerInputController", "NextWeapon")], size=22),
         ]),
     ])
@@ -468,7 +469,7 @@ def dialog_canvas():
             button("Play", "PLAY", GREEN, at(640, 170, 300, 90),
                    [call(gm, "GameManager1", "StartGame"), call("Canvas/PlayPanel", "PanelSwitch", "Hide")], 38),
         ], active=False),
-        button("PauseBtn", "II", STEEL, corner(0, 1, 20, -110, 70, 70),
+        button("PauseBtn", "II", STEEL, corner(0.5, 1, -160, -16, 64, 50),
                [call(gm, "GameManager1", "OnTapPause")], 30) | {"active": False},
         dialog("PausedPanel", "PAUSED", BLUE, [
             button("Resume", "RESUME", GREEN, at(310, 250, 300, 70), [call(gm, "GameManager1", "OnTapResume")]),
