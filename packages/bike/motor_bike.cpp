@@ -63,11 +63,13 @@ void MotorBike::ReadInput(float& throttle, float& steer, bool& brake) const {
     steer = std::clamp(Finite(steer), -1.0f, 1.0f);
 }
 
+// The spring is measured straight down from a point `suspensionTravel` above
+// the wheel's rest centre and pushes straight up, so a leaning bike keeps its
+// wheels on the road and the spring never pushes it sideways.
 MotorBike::WheelContact MotorBike::Suspend(ic::Rigidbody& rb, ic::Vec3 localCenter) {
     WheelContact contact;
-    ic::Transform& t = transform();
-    const ic::Vec3 up = t.up();
-    const ic::Vec3 anchor = t.TransformPoint(localCenter) + up * suspensionTravel;
+    const ic::Vec3 up = ic::axis::kUp;
+    const ic::Vec3 anchor = transform().TransformPoint(localCenter) + up * suspensionTravel;
     const float reach = suspensionTravel + wheelRadius;
     for (const ic::RaycastHit& hit : ic::Physics::RaycastAll(anchor, -up, reach, ic::kDefaultRaycastLayers,
                                                              ic::QueryTriggerInteraction::Ignore)) {
@@ -75,7 +77,10 @@ MotorBike::WheelContact MotorBike::Suspend(ic::Rigidbody& rb, ic::Vec3 localCent
         const float compression = reach - hit.distance;
         const float closing = -glm::dot(rb.GetPointVelocity(anchor), up);
         const float force = std::max(0.0f, suspensionSpring * compression + suspensionDamper * closing);
-        rb.AddForceAtPosition(up * force, anchor);
+        // Pushed on the bike's centre line (fore and aft of its origin), so the
+        // springs pitch the bike on bumps but never roll it: the lean is steered.
+        const ic::Vec3 origin = transform().position(), fwd = transform().forward();
+        rb.AddForceAtPosition(up * force, origin + fwd * glm::dot(anchor - origin, fwd));
         contact.grounded = true;
         contact.normal = hit.normal;
         break;
@@ -120,9 +125,15 @@ void MotorBike::FixedUpdate() {
     steerAngle = steerInput_ * lock;
     if (ic::Transform* f = fork.get()) f->setLocalRotation(ic::AngleAxis(steerAngle, ic::axis::kUp));
 
+    // Turn rates are taken in a level frame along the heading, so yaw never
+    // turns lean into pitch and the three rates stay independent.
+    const ic::Vec3 level = ic::axis::kUp;
+    ic::Vec3 heading = ic::ProjectOnPlane(fwd, level);
+    heading = glm::dot(heading, heading) > 1e-6f ? glm::normalize(heading) : ic::SafeNormalize(ic::ProjectOnPlane(up, level));
+    const ic::Vec3 side = glm::cross(level, heading); // level right
     const ic::Vec3 angular = rb->angularVelocity();
-    float yawRate = glm::dot(angular, up);
-    const float pitchRate = glm::dot(angular, right);
+    float yawRate = glm::dot(angular, level);
+    const float pitchRate = glm::dot(angular, side);
     float targetLean = 0;
 
     if (groundedWheels > 0) {
@@ -130,7 +141,7 @@ void MotorBike::FixedUpdate() {
                                             (rear.grounded ? rear.normal : ic::Vec3(0)));
         if (glm::dot(normal, normal) < 0.5f) normal = up;
         const ic::Vec3 drive = ic::SafeNormalize(ic::ProjectOnPlane(fwd, normal));
-        const ic::Vec3 side = ic::SafeNormalize(ic::ProjectOnPlane(right, normal));
+        const ic::Vec3 across = ic::SafeNormalize(ic::ProjectOnPlane(right, normal));
         const float mass = rb->mass();
 
         // Longitudinal: motor on the rear wheel, brakes on both, rolling resistance.
@@ -154,8 +165,8 @@ void MotorBike::FixedUpdate() {
         }
 
         // Sideways: the tyres take out most of the slip each step.
-        const float slip = glm::dot(velocity, side);
-        rb->AddForce(side * (-slip * std::min(1.0f, lateralGrip * dt)), ic::ForceMode::VelocityChange);
+        const float slip = glm::dot(velocity, across);
+        rb->AddForce(across * (-slip * std::min(1.0f, lateralGrip * dt)), ic::ForceMode::VelocityChange);
 
         // Bicycle rule for the yaw; lean balances the turn.
         yawRate = forwardSpeed * std::tan(steerAngle * kDeg) / std::max(wheelBase, 0.1f);
@@ -167,7 +178,7 @@ void MotorBike::FixedUpdate() {
     leanAngle = std::asin(std::clamp(-right.y, -1.0f, 1.0f)) / kDeg;
     // A positive turn about the forward axis tilts the top to the left.
     const float rollRate = -(targetLean - leanAngle) * kDeg * leanResponse;
-    rb->setAngularVelocity(right * pitchRate + up * yawRate + fwd * rollRate);
+    rb->setAngularVelocity(side * pitchRate + level * yawRate + heading * rollRate);
 }
 
 void MotorBike::Register() {

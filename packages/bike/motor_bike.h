@@ -2,7 +2,8 @@
 //
 // The bike is one rigid body. Each physics step it:
 //   - holds itself up on two suspension rays (front and rear wheel), each a
-//     spring and damper pushing along the bike's up axis at the wheel;
+//     spring and damper measured straight down and pushing straight up at the
+//     wheel;
 //   - with a wheel on the ground: drives (rear wheel), brakes, reverses and
 //     removes sideways slip, so it rolls where it points;
 //   - steers with the bicycle rule (yaw rate = speed * tan(steer) / wheel base),
@@ -43,8 +44,8 @@ class MotorBike final : public ic::Behaviour {
     float rollingResistance = 0.6f; // metres per second squared while coasting
     float lateralGrip = 10;      // per second: share of sideways slip removed each second
     // --- steering and lean
-    float maxSteerAngle = 30;    // degrees of steering lock at a standstill
-    float highSpeedSteerAngle = 8; // degrees of steering lock at maxSpeed
+    float maxSteerAngle = 25;    // degrees of steering lock at a standstill
+    float highSpeedSteerAngle = 4; // degrees of steering lock at maxSpeed
     float steerRate = 4;         // per second: how fast the steering follows the input
     float wheelBase = 1.5f;      // metres between the axles
     float maxLeanAngle = 35;     // degrees
