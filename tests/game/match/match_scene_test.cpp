@@ -175,6 +175,9 @@ TEST_F(MatchScene, PressingRestartTwiceSendsTwoEventsAndReloadsOnce) {
     EXPECT_EQ(r.Pref("InventoryStoredToLoad"), 1); // the run ended with the scene loaded
     EXPECT_TRUE(r.Active("Canvas/PlayPanel"));     // the reloaded level waits for play again
     EXPECT_FALSE(r.Active("Canvas/PausedPanel"));
+    int environments = 0;
+    for (auto& o : r.dump["objects"]) environments += o["path"] == "DayCity";
+    EXPECT_EQ(environments, 1); // the old scene's copy went with it
 }
 
 TEST_F(MatchScene, PauseStopsTimeThroughTheButtonAndTheKeyAndResumeStartsItAgain) {

@@ -191,6 +191,35 @@ TEST_F(MatchFixture, TheFirstResultDialogWinsInEitherOrder) {
     EXPECT_FALSE(Find<game::GameUI>()->enabled()); // the dialog switched the HUD off
 }
 
+TEST_F(MatchFixture, RatingDecisionSchedulesTheRatingHookOnlyOnTheSecondAndFifthAdForPlayersWhoHaveNotRated) {
+    struct Case {
+        int addcall, rateSeen, rated;
+        bool rating;
+    };
+    const Case cases[] = {{2, 0, 0, true},  {5, 1, 0, true},  {2, 2, 0, false}, {5, 0, 1, false},
+                          {0, 0, 0, false}, {3, 0, 0, false}, {6, 0, 0, false}};
+    for (const Case& c : cases) {
+        ic::PlayerPrefs::SetInt("RateSeen", c.rateSeen);
+        ic::PlayerPrefs::SetInt("Rated", c.rated);
+        Begin(Scene(R"({"All": [{"type": "Kill"}]})"));
+        auto* gm = Find<game::GameManager1>();
+        gm->addcall = c.addcall;
+        gm->ShowAltAddsAfter();
+        EXPECT_EQ(gm->IsInvoking("OnSuccessRate"), c.rating) << c.addcall << " " << c.rateSeen << " " << c.rated;
+        EXPECT_EQ(gm->IsInvoking("ShowAltAdds"), !c.rating) << c.addcall;
+        EXPECT_FALSE(Shown("PauseBtn"));
+        TickSeconds(5.1f);
+        EXPECT_EQ(gm->addcall, c.addcall + (c.rating ? 0 : 1)) << c.addcall;
+    }
+    auto* gm = Find<game::GameManager1>();
+    gm->OnLater();
+    gm->OnLater();
+    EXPECT_EQ(ic::PlayerPrefs::GetInt("RateSeen"), 2);
+    gm->OnRated();
+    EXPECT_EQ(ic::PlayerPrefs::GetInt("Rated"), 1);
+    EXPECT_TRUE(game::GameDialogs_GC02::rateUsFlag);
+}
+
 TEST_F(MatchFixture, ObjectiveStepsFadeInSwapUnderCoverAndFadeOut) {
     Begin(Scene(R"({"All": [
         {"type": "Kill", "AsociatedObjects": [{"DisableOnNext": true, "AObject": "A"}, {"AObject": "B"}]},
