@@ -71,12 +71,16 @@ MotorBike::WheelContact MotorBike::Suspend(ic::Rigidbody& rb, ic::Vec3 localCent
     const ic::Vec3 up = ic::axis::kUp;
     const ic::Vec3 anchor = transform().TransformPoint(localCenter) + up * suspensionTravel;
     const float reach = suspensionTravel + wheelRadius;
-    for (const ic::RaycastHit& hit : ic::Physics::RaycastAll(anchor, -up, reach, ic::kDefaultRaycastLayers,
+    // A tyre within a few centimetres of the road still grips (springs at full length).
+    constexpr float kContactSlack = 0.05f; // metres
+    for (const ic::RaycastHit& hit : ic::Physics::RaycastAll(anchor, -up, reach + kContactSlack,
+                                                             ic::kDefaultRaycastLayers,
                                                              ic::QueryTriggerInteraction::Ignore)) {
         if (hit.collider && hit.collider->attachedRigidbody() == &rb) continue;
-        const float compression = reach - hit.distance;
+        const float compression = std::max(0.0f, reach - hit.distance);
         const float closing = -glm::dot(rb.GetPointVelocity(anchor), up);
-        const float force = std::max(0.0f, suspensionSpring * compression + suspensionDamper * closing);
+        const float force =
+            compression > 0 ? std::max(0.0f, suspensionSpring * compression + suspensionDamper * closing) : 0.0f;
         // Pushed on the bike's centre line (fore and aft of its origin), so the
         // springs pitch the bike on bumps but never roll it: the lean is steered.
         const ic::Vec3 origin = transform().position(), fwd = transform().forward();
@@ -133,7 +137,9 @@ void MotorBike::FixedUpdate() {
     const ic::Vec3 side = glm::cross(level, heading); // level right
     const ic::Vec3 angular = rb->angularVelocity();
     float yawRate = glm::dot(angular, level);
-    const float pitchRate = glm::dot(angular, side);
+    float pitchRate = glm::dot(angular, side);
+    // On the road the tyres and fork soak up rocking; in the air it keeps its pitch.
+    if (groundedWheels > 0) pitchRate *= std::exp(-pitchDamping * dt);
     float targetLean = 0;
 
     if (groundedWheels > 0) {
@@ -203,6 +209,7 @@ void MotorBike::Register() {
         .Field("suspensionTravel", &MotorBike::suspensionTravel)
         .Field("suspensionSpring", &MotorBike::suspensionSpring)
         .Field("suspensionDamper", &MotorBike::suspensionDamper)
+        .Field("pitchDamping", &MotorBike::pitchDamping)
         .Field("fork", &MotorBike::fork)
         .Field("throttleAxis", &MotorBike::throttleAxis)
         .Field("steerAxis", &MotorBike::steerAxis)

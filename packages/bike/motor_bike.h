@@ -57,6 +57,7 @@ class MotorBike final : public ic::Behaviour {
     float suspensionTravel = 0.3f;     // metres of spring above the wheel's rest centre
     float suspensionSpring = 28000;    // newtons per metre
     float suspensionDamper = 2600;     // newton-seconds per metre
+    float pitchDamping = 4;            // per second: how fast rocking dies out on the road
     ic::Ref<ic::Transform> fork;       // turned about its up axis by the steering (visual)
     // --- input names
     std::string throttleAxis = "Vertical";
