@@ -505,6 +505,38 @@ def dialog_canvas():
 
 # --------------------------------------------------------------------------- scenes
 
+BIKE = "templates/BikeTransformation.json"
+
+
+def game_manager(rig, cam_path, weapons_path, controls):
+    """The object tagged "GameManger": the score keeper, and the robot-bike transformation when its template exists."""
+    keeper = {"type": "GameManager"}
+    if not os.path.exists(os.path.join(ROOT, "assets", BIKE)):
+        return {"name": "GameManager", "tag": "GameManger", "components": [keeper]}
+    body = "PlayerRig/" + find(rig, lambda o: o.get("name") == "Vozododize")["name"]
+    robo_objects = ["GameManager/TransformHUD/ToBikeButton", "HUDCanvas/HUD/FireButton", "HUDCanvas/HUD/SwitchButton"]
+    if controls:
+        robo_objects.insert(0, rig_path(rig, controls))
+    tornado = find(rig, lambda o: o.get("id") == "tornado_button")
+    if tornado:
+        robo_objects.append(rig_path(rig, tornado))
+    return {"name": "GameManager", "tag": "GameManger", "template": BIKE, "components": [keeper], "overrides": [
+        {"path": "", "type": "Transformation", "fields": {
+            "Player": body, "Robot": "PlayerRig", "robocamchild": cam_path, "playerPosition": body,
+            "RoboObjects": robo_objects}},
+        {"path": "Minimap", "type": "MinimapCanvas", "fields": {"target": body}}]}
+
+
+def hud_bodies(cam, weapons_path):
+    """The HUD's robot and bike controllers, for the transformation's hand-over."""
+    hud = next(c for c in cam["components"] if c["type"] == "GameUI")
+    hud["fields"]["Robot"] = weapons_path
+    hud["fields"]["Robotweapon"] = weapons_path
+    if os.path.exists(os.path.join(ROOT, "assets", BIKE)):
+        hud["fields"]["Bike"] = "GameManager/Bike/Weapons"
+        hud["fields"]["bikeweapon"] = "GameManager/Bike/Weapons"
+
+
 def gameplay(name, env_paths):
     rig, cam = player_rig()
     cam_path = rig_path(rig, cam)
@@ -513,6 +545,7 @@ def gameplay(name, env_paths):
         find(body, lambda o: o.get("name") == "Weapons")
     weapons_path = rig_path(rig, weapons)
     controls = find(rig, lambda o: o.get("name") == "Controls")
+    hud_bodies(cam, weapons_path)
 
     contents, objectives = [], []
     for i, lv in enumerate(LEVELS):
@@ -532,7 +565,7 @@ def gameplay(name, env_paths):
             "playerpos": ["SpawnPoints/Spawn%d" % i for i in range(len(LEVELS))],
             "playermodel": "PlayerRig",
             "field": env_paths}}]},
-        {"name": "GameManager", "tag": "GameManger", "components": [{"type": "GameManager"}]},
+        game_manager(rig, cam_path, weapons_path, controls),
         {"name": "MatchController", "components": [source(), {"type": "GameManager1", "fields": {
             "PlayButton": "Canvas/PlayPanel", "CAdd": "Canvas/CommercialPanel",
             "obj1": rig_path(rig, controls) if controls else None,

@@ -253,6 +253,26 @@ TEST_F(MatchScene, TheHudShowsKillsHealthAmmunitionReloadAndTheWeaponIconCycle) 
     (void)script;
 }
 
+TEST_F(MatchScene, TheHudFollowsThePlayerIntoTheBikeAndBackIntoTheRobot) {
+    auto script = Json::array({ClickAt(kPlayFrame, "Canvas/PlayPanel/Play"),
+                               ClickAt(50, "HUDCanvas/HUD/SwitchButton"), // icon 1 before the switch
+                               ClickAt(60, "GameManager/TransformHUD/ToBikeButton")});
+    auto hud = [](const GameRun& r) { return r.Fields("PlayerRig/CameraRig/Pivot/MainCamera", "GameUI"); };
+    GameRun bike = Run(300, script);
+    EXPECT_EQ(bike.Global("bike"), true);
+    EXPECT_EQ(hud(bike)["play"], "GameManager/Bike/Weapons");
+    EXPECT_EQ(hud(bike)["weapon"], "GameManager/Bike/Weapons");
+    EXPECT_EQ(hud(bike)["i"], 2); // the icon cycle keeps its place
+    EXPECT_FALSE(bike.Active("HUDCanvas/HUD/FireButton")); // the robot's buttons go with the robot
+
+    script.push_back(ClickAt(310, "GameManager/TransformHUD/BikeHUD/ToRobotButton"));
+    GameRun robot = Run(600, script);
+    EXPECT_EQ(robot.Global("robot"), true);
+    EXPECT_EQ(hud(robot)["play"], "PlayerRig/Vozododize/Weapons");
+    EXPECT_EQ(hud(robot)["weapon"], "PlayerRig/Vozododize/Weapons");
+    EXPECT_TRUE(robot.Active("HUDCanvas/HUD/FireButton"));
+}
+
 TEST_F(MatchScene, FreeBattleFromTheModeScreenPlaysItsOwnContentAndOffersNoNextLevel) {
     Seed({{"Tank2", 1}});
     // Free battle from the mode screen (environment 3, level index 10); the game loads ten seconds later.
