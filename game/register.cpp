@@ -28,6 +28,7 @@ void RegisterTransformationTypes(); // game/player/register_transformation.cpp
 
 void RegisterCombatTypes();  // game/combat/register_combat.cpp
 void RegisterEnemiesTypes(); // game/enemies/register_enemies.cpp
+void RegisterChaseTypes();   // game/enemies/register_chase.cpp
 
 void RegisterMatchTypes(); // game/match/register_match.cpp
 void RegisterHudTypes();   // game/hud/register_hud.cpp
@@ -74,6 +75,7 @@ void RegisterGameTypes() {
     // Combat (with the weapon kit and shot targets) and enemies.
     RegisterCombatTypes();
     RegisterEnemiesTypes();
+    RegisterChaseTypes();
 
     // Player robot and contact-hit health.
     RegisterPlayerTypes();
