@@ -292,6 +292,12 @@ def robot_line(prefix, x, z0, dz, n, yaw=180):
     return [("%s%d" % (prefix, i + 1), ROBOT, (x, 0, z0 + i * dz), yaw, {}) for i in range(n)]
 
 
+def orders(members, text):
+    """The step's first object carries the orders shown when the step starts."""
+    name, tmpl, pos, yaw, extra = members[0]
+    return [(name, tmpl, pos, yaw, dict(extra, orders=text))] + members[1:]
+
+
 def ring(prefix, template, n, radius, y, center=(0, 0), yaw_face=True):
     import math
     out = []
@@ -323,7 +329,8 @@ LEVELS = [
     # 2: alien robots hold the city; then reach the extraction point
     {"spawn": (0, -60, 0), "time": 240, "intro": 3.5,
      "steps": [("Kill", robot_line("Alien", -8, -20, 14, 4, 180), True),
-               ("Kill", [("Extraction", None, (30, 2, 50), 0, {})], True)]},
+               ("Kill", [("Extraction", None, (30, 2, 50), 0,
+                          {"orders": "The city is clear. Reach the extraction point!"})], True)]},
     # 3: jets control the sky
     {"spawn": (0, 0, 0), "time": 200, "intro": 3.0,
      "steps": [("Kill", jets("Jet", 4, 140, 50), False)]},
@@ -348,7 +355,8 @@ LEVELS = [
     # 9: alien robots hold the main city (as 2), in two waves
     {"spawn": (-30, -55, 30), "time": 240, "intro": 3.5,
      "steps": [("Kill", robot_line("Alien", -10, -15, 12, 3), True),
-               ("Kill", robot_line("AlienB", 14, -5, 12, 3), True)]},
+               ("Kill", orders(robot_line("AlienB", 14, -5, 12, 3),
+                               "A second wave is coming from the east. Hold the city!"), True)]},
     # 10: free battle: robots and jets, and wanderers that keep coming
     {"spawn": (0, -55, 0), "time": 600, "intro": 3.0,
      "steps": [("Kill", ring("Robot", ROBOT, 6, 30, 0, (0, 0)) + jets("Jet", 4, 150, 50), False)],
@@ -364,11 +372,17 @@ def level_content(i, lv):
         holder = {"name": "Step%d" % s, "children": []}
         refs = []
         for name, tmpl, pos, yaw, extra in members:
+            extra = dict(extra)
+            text_orders = extra.pop("orders", None)
             if tmpl is None:  # the goal volume of a reach step
                 o = volume(name, pos, (8, 4, 8), "successout", marker="#3ddc6a")
                 o["active"] = False
+
             else:
                 o = place(name, tmpl, pos, (0, yaw, 0), active=False, **extra)
+            if text_orders:  # shown by a pop-up when the step switches its first object on
+                o.setdefault("children", []).append({"name": "Orders", "components": [{"type": "PopUp", "fields": {
+                    "pop_up_panel": "Canvas/Intel", "pop_up_text": "Canvas/Intel/Text", "text_to_show": text_orders}}]})
             holder["children"].append(o)
             refs.append({"DisableOnNext": disable, "AObject": "%s/Step%d/%s" % (base, s, name)})
         step_objs.append(holder)
@@ -462,6 +476,9 @@ def dialog(name, title, color, buttons, children=()):
 def dialog_canvas():
     gm = "MatchController"
     return canvas("Canvas", 20, [
+        # Under the briefing panel: shown with it while the game waits for play, but covered by it.
+        button("PauseBtn", "II", STEEL, corner(0.5, 1, -160, -16, 64, 50),
+               [call(gm, "GameManager1", "OnTapPause")], 30) | {"active": False},
         ui("PlayPanel", [stretch(), image("#05080d99"), {"type": "PanelSwitch"}], [
             ui("Briefing", [at(640, 400, 760, 260), image(PANEL)], [
                 text("Caption", "MISSION", 30, rect((0, 1), (1, 1), (0, -30), (0, 50)), GOLD, bold=True),
@@ -469,8 +486,6 @@ def dialog_canvas():
             button("Play", "PLAY", GREEN, at(640, 170, 300, 90),
                    [call(gm, "GameManager1", "StartGame"), call("Canvas/PlayPanel", "PanelSwitch", "Hide")], 38),
         ], active=False),
-        button("PauseBtn", "II", STEEL, corner(0.5, 1, -160, -16, 64, 50),
-               [call(gm, "GameManager1", "OnTapPause")], 30) | {"active": False},
         dialog("PausedPanel", "PAUSED", BLUE, [
             button("Resume", "RESUME", GREEN, at(310, 250, 300, 70), [call(gm, "GameManager1", "OnTapResume")]),
             button("Restart", "RESTART", ORANGE, at(310, 160, 300, 70), [call(gm, "GameManager1", "OnTapRestart")]),

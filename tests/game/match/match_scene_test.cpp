@@ -253,6 +253,36 @@ TEST_F(MatchScene, TheHudShowsKillsHealthAmmunitionReloadAndTheWeaponIconCycle) 
     (void)script;
 }
 
+TEST_F(MatchScene, AGroupOneLevelFromItsLevelButtonRunsItsStepsInOrderWithTheirOrders) {
+    Seed({{"Tank1", 3}, {"Enviroment", 2}});
+    // Level 3 of group 1 (level index 2) loads GamePlay_GC02 ten seconds after its button.
+    auto script = Json::array({ClickAt(5, "Canvas/LevelPanel/Level3"), ClickAt(680, "Canvas/PlayPanel/Play"),
+                               Call(900, "Objectives", "ObjectiveHandler", "Progressed")});
+    GameRun loaded = Run(670, script, "LevelSelection1");
+    ASSERT_EQ(loaded.Scene(), "GamePlay_GC02");
+    EXPECT_TRUE(loaded.Active("Levels/Level2"));
+    EXPECT_EQ(loaded.dump["render"]["sky"], "SpaceScene3");
+    EXPECT_NE(loaded.Object("DesertCanyon"), nullptr);
+    EXPECT_EQ(Label(loaded, "Canvas/PlayPanel/Briefing/Statement"),
+              "The Alien Robot's have captured the main city. Destroy them!!!");
+
+    GameRun first = Run(890, script, "LevelSelection1");
+    EXPECT_TRUE(first.Active("Levels/Level2/Step0/Alien1"));
+    EXPECT_FALSE(first.Active("Levels/Level2/Step1/Extraction"));
+    EXPECT_EQ(first.Fields("Objectives", "ObjectiveHandler")["Enemies"], 4);
+
+    GameRun covered = Run(930, script, "LevelSelection1"); // half a second into the transition
+    EXPECT_TRUE(covered.Active("Canvas/Fade"));
+    EXPECT_FALSE(covered.Active("Levels/Level2/Step1/Extraction"));
+
+    GameRun second = Run(1000, script, "LevelSelection1");
+    EXPECT_FALSE(second.Active("Levels/Level2/Step0/Alien1")); // switched off with the old step
+    EXPECT_TRUE(second.Active("Levels/Level2/Step1/Extraction"));
+    EXPECT_TRUE(second.Active("Canvas/Intel"));
+    EXPECT_EQ(Label(second, "Canvas/Intel/Text"), "The city is clear. Reach the extraction point!");
+    EXPECT_EQ(second.Fields("Objectives", "ObjectiveHandler")["Enemies"], 1);
+}
+
 TEST_F(MatchScene, TheHudFollowsThePlayerIntoTheBikeAndBackIntoTheRobot) {
     auto script = Json::array({ClickAt(kPlayFrame, "Canvas/PlayPanel/Play"),
                                ClickAt(50, "HUDCanvas/HUD/SwitchButton"), // icon 1 before the switch
