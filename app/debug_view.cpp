@@ -9,6 +9,9 @@
 #include "engine/render/draw2d.h"
 #include "engine/render/render_subsystem.h"
 #endif
+#if defined(IC_HAVE_RENDER) && defined(IC_HAVE_NAVIGATION)
+#include "engine/navigation/navigation_system.h"
+#endif
 
 namespace ic::app {
 
@@ -30,6 +33,9 @@ void DebugView::BeginGUI() {
     if (!physics || !cam) return;
     std::vector<DebugLine> lines;
     physics->DebugLines(lines);
+#ifdef IC_HAVE_NAVIGATION
+    if (NavigationSystem* nav = NavigationSystem::Current()) nav->DebugLines(lines);
+#endif
     const float h = float(cam->pixelHeight());
     for (const DebugLine& l : lines) {
         // Screen points have their origin bottom-left and z = distance in front.

@@ -13,6 +13,9 @@
 #ifdef IC_HAVE_ANIMATION
 #include "engine/animation/animation_system.h"
 #endif
+#ifdef IC_HAVE_NAVIGATION
+#include "engine/navigation/navigation_system.h"
+#endif
 #ifdef IC_HAVE_AUDIO
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -42,6 +45,9 @@ void RegisterAllTypes() {
 #ifdef IC_HAVE_ANIMATION
     RegisterAnimationTypes();
 #endif
+#ifdef IC_HAVE_NAVIGATION
+    RegisterNavigationTypes();
+#endif
 #ifdef IC_HAVE_AUDIO
     RegisterAudioTypes();
 #endif
@@ -69,6 +75,9 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
 #endif
 #ifdef IC_HAVE_PHYSICS
     engine.AddSubsystem(std::make_unique<PhysicsSystem>());
+#endif
+#ifdef IC_HAVE_NAVIGATION
+    engine.AddSubsystem(std::make_unique<NavigationSystem>());
 #endif
 #ifdef IC_HAVE_ANIMATION
     engine.AddSubsystem(std::make_unique<AnimationSubsystem>());
