@@ -23,8 +23,10 @@ namespace {
 
 std::string HuntersScene(int count, const NavMesh& mesh) {
     std::string extra = R"(, {"name": "Robot", "position": [0, 0, 60]}, {"name": "Bike", "position": [0, 0, 60]},
-        {"name": "Model", "active": false}, {"name": "GameManager", "tag": "GameManger", "components": [
-        {"type": "Transformation", "fields": {"Player": "Robot", "Bike": "Bike", "Robot": "Robot"}}]})";
+        {"name": "Model", "active": false, "components": [
+          {"type": "Animator", "fields": {"controller": "animation/transformation.controller.json"}}]},
+        {"name": "GameManager", "tag": "GameManger", "components": [{"type": "Transformation",
+          "fields": {"Player": "Robot", "Bike": "Bike", "Robot": "Robot", "TransformationObject": "Model"}}]})";
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> xz(-98, 98);
     for (int placed = 0; placed < count;) {
