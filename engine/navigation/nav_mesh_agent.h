@@ -12,7 +12,10 @@
 //     nearest point within the system's snapDistance (logged when it moved far); with
 //     no mesh that near it stays put, isOnNavMesh() is false and the log says so once.
 //   - Moving the object's transform from outside (a teleport) moves the agent there
-//     on the next frame, keeping its destination; Warp does the same at once.
+//     on the next frame, keeping its destination; Warp does the same at once. Moved
+//     higher above the mesh than a step (lifted, thrown), the agent lets go of
+//     the object (isOnNavMesh() false) and takes it again, destination and all,
+//     once the object is moved back onto the mesh.
 //   - SetDestination may be called every frame with a moving target: small moves of
 //     the target stretch the current path instead of searching again.
 //   - stoppingDistance: the agent stops once the remaining path is this short; with

@@ -208,7 +208,7 @@ Vec3 NavigationSystem::SearchExtents(const NavMeshAgent& a) const {
     return {d, std::max(d, Positive(a.height, 2.0f)), d};
 }
 
-bool NavigationSystem::Place(NavMeshAgent& a, Vec3 position, bool teleport) {
+bool NavigationSystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, bool lifted) {
     Transform& t = a.transform();
     a.lastWritten_ = position;
     a.lastVersion_ = t.version();
@@ -217,13 +217,22 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vec3 position, bool teleport) {
     if (mesh_->valid()) {
         const Vec3 ext = SearchExtents(a);
         mesh_->query()->findNearestPoly(&position.x, &ext.x, &mesh_->filter(), &ref, &onMesh.x);
+        // Moved from outside (lifted, thrown): it lets go once it is higher above the
+        // mesh than a step, instead of being pulled back down.
+        const float step = std::max(0.5f, mesh_->settings().agentMaxClimb + mesh_->settings().cellHeight);
+        if (lifted && ref && std::abs(position.y - onMesh.y) > step) ref = 0;
     }
     if (!ref) {
+        const bool wasOn = a.crowdIndex_ >= 0;
         TakeOff(a);
         if (!a.offMeshReported_) {
-            Log::Warning("navigation: " + Where(a) + " is off the navigation mesh at " + ToString(position) +
-                         ": no mesh within " + std::to_string(int(Positive(snapDistance, 5.0f))) +
-                         " m; it stays where it is");
+            if (lifted && wasOn)
+                Log::Info("navigation: " + Where(a) + " was moved off the navigation mesh to " + ToString(position) +
+                          "; it walks on once moved back onto it");
+            else
+                Log::Warning("navigation: " + Where(a) + " is off the navigation mesh at " + ToString(position) +
+                             ": no mesh within " + std::to_string(int(Positive(snapDistance, 5.0f))) +
+                             " m; it stays where it is");
             a.offMeshReported_ = true;
         }
         return false;
@@ -472,7 +481,7 @@ void NavigationSystem::Frame() {
         if (t.version() != a.lastVersion_) {
             const Vec3 p = t.position();
             // Moved by someone else: the agent follows, keeping its destination.
-            if (!(glm::distance(p, a.lastWritten_) <= kTeleportEpsilon)) Place(a, p, true);
+            if (!(glm::distance(p, a.lastWritten_) <= kTeleportEpsilon)) Place(a, p, true, true);
             else a.lastVersion_ = t.version();
         }
         if (a.crowdIndex_ < 0) continue;

@@ -86,7 +86,9 @@ class NavigationSystem final : public Subsystem {
     enum class MeshState { Waiting, Ready, Failed };
     void DropCrowd();
     bool EnsureCrowd(int needed);
-    bool Place(NavMeshAgent& a, Vec3 position, bool teleport);
+    // `teleport`: an agent already in the crowd is moved in place; `lifted`: the object
+    // was moved from outside, and an object held above the mesh is let go.
+    bool Place(NavMeshAgent& a, Vec3 position, bool teleport, bool lifted = false);
     void TakeOff(NavMeshAgent& a);
     bool Request(NavMeshAgent& a, Vec3 target);
     void SyncParams(NavMeshAgent& a, float maxSpeed);

@@ -311,8 +311,9 @@ TEST_F(NavScene, AgentsOffTheMeshSnapOrReportIt) {
               1);
 
     // Warped onto the mesh it walks; moved by its transform it follows, keeping its destination.
-    ASSERT_TRUE(far->Warp({20, 0, 20}));
+    ASSERT_TRUE(far->Warp({20, 1.5f, 20})); // onto the mesh below
     EXPECT_TRUE(far->isOnNavMesh());
+    EXPECT_NEAR(Pos("Far").y, 0.0f, 0.05f);
     ASSERT_TRUE(far->SetDestination({20, 0, -20}));
     Run(1.0f);
     engine->Find("Far")->transform().setPosition({-20, 0, 0});
@@ -320,6 +321,24 @@ TEST_F(NavScene, AgentsOffTheMeshSnapOrReportIt) {
     EXPECT_LT(glm::distance(Pos("Far"), Vec3(-20, 0, 0)), 1.0f);
     Run(16.0f);
     EXPECT_LT(glm::distance(Pos("Far"), Vec3(20, 0, -20)), 0.3f);
+}
+
+TEST_F(NavScene, AgentLiftedOffTheMeshLetsGoAndWalksOnOnceBack) {
+    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Agent", {-20, 0, 0})));
+    NavMeshAgent* agent = Agent("Agent");
+    ASSERT_TRUE(agent->SetDestination({20, 0, 0}));
+    Run(1.0f);
+    Transform& t = engine->Find("Agent")->transform();
+    // Lifted a little higher every frame, as a tornado does.
+    Run(0.5f, [&] { t.setPosition(t.position() + Vec3(0, 1.0f, 0)); });
+    EXPECT_FALSE(agent->isOnNavMesh());
+    EXPECT_GT(t.position().y, 20.0f); // not pulled back down
+    EXPECT_TRUE(Logged("NavMeshAgent 'Agent' was moved off the navigation mesh"));
+    const Vec3 dropAt(t.position().x, 0, 3);
+    t.setPosition(dropAt);
+    Run(12.0f);
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_LT(glm::distance(Pos("Agent"), Vec3(20, 0, 0)), 0.3f);
 }
 
 // Which colliders the mesh is cut from: a 4 x 1 x 4 m block whose top is walkable
