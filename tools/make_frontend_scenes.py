@@ -412,21 +412,6 @@ def level_selection(group, comp, name, gameplay_note, with_bar=True, back_field=
     write(name, scene(name, gameplay_note, objs))
 
 
-def gameplay(name):
-    objs = [
-        camera(),
-        obj("Entry", [{"type": "PlaceholderScreen", "fields": {"readout": "Canvas/Briefing/Readout"}}]),
-        canvas(background("BATTLE ZONE", "The arena is being built. Here is what you chose.") + [
-            obj("Briefing", [at(640, 360, 620, 300), image(PANEL)], [
-                text("Readout", "", 32, stretch(24), WHITE, "MiddleLeft"),
-            ]),
-            button("Home", "MAIN MENU", GREEN, at(640, 140, 320, 76),
-                   [call("Entry", "PlaceholderScreen", "GoHome")], size=30),
-        ]),
-    ]
-    write(name, scene(name, "Gameplay scene loaded by name; shows the state it was entered with.", objs))
-
-
 def spin_wheel():
     objs = [
         camera(),
@@ -467,7 +452,6 @@ if __name__ == "__main__":
     level_selection(0, "MissionOneSelectionFM01", "LevelSelection1FM01",
                     "Group-1 level selection, second variant (loaded by name): loading bar and a delayed "
                     "load into GamePlay, whichever comes first.")
-    gameplay("GamePlay")
-    gameplay("GamePlay_GC02")
+    # GamePlay and GamePlay_GC02 come from tools/make_gameplay_scenes.py.
     spin_wheel()
     build_settings()

@@ -299,7 +299,7 @@ TEST_F(FrontEndRoad, BackButtonsLandOnTheScreensOfTheSceneOrder) {
         {"RobotSelection", "Canvas/Back", "Mainmenu_GC02"}, {"ModeSelection", "Canvas/Buttons/Back", "RobotSelection"},
         {"LevelSelection1", "Canvas/Back", "ModeSelection"}, {"LevelSelection2", "Canvas/Back", "ModeSelection"},
         {"LevelSelection3", "Canvas/Back", "ModeSelection"}, {"LevelSelection4", "Canvas/Back", "ModeSelection"},
-        {"GamePlay_GC02", "Canvas/Home", "Mainmenu_GC02"},   {"SpinWheel", "Canvas/Back", "Mainmenu_GC02"},
+        {"SpinWheel", "Canvas/Back", "Mainmenu_GC02"},
     };
     for (auto& c : cases) {
         GameRun r = Play(std::string("--scene ") + c.scene + " --frames 8", Json::array({ClickAt(5, c.button)}));
