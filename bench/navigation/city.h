@@ -19,14 +19,16 @@ struct Block {
 // them turned, heights 4 to 30 m, on a 200 x 200 m ground.
 inline std::vector<Block> City() {
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> foot(6.0f, 9.0f), tall(4.0f, 30.0f), turn(0.0f, 30.0f), chance(0, 1);
+    std::uniform_real_distribution<float> foot(6.0f, 9.0f), tall(4.0f, 30.0f), turn(0.0f, 30.0f),
+        chance(0, 1);
     std::vector<Block> blocks;
     const float pitch = 200.0f / 15.0f;
     for (int z = 0; z < 14 && blocks.size() < 200; ++z)
         for (int x = 0; x < 15 && blocks.size() < 200; ++x) {
             const float h = tall(rng);
-            blocks.push_back({Vec3(-100 + pitch * (float(x) + 0.5f), h * 0.5f, -100 + pitch * (float(z) + 0.5f)),
-                              Vec3(foot(rng), h, foot(rng)), chance(rng) < 0.2f ? turn(rng) : 0.0f});
+            blocks.push_back(
+                {Vec3(-100 + pitch * (float(x) + 0.5f), h * 0.5f, -100 + pitch * (float(z) + 0.5f)),
+                 Vec3(foot(rng), h, foot(rng)), chance(rng) < 0.2f ? turn(rng) : 0.0f});
         }
     return blocks;
 }
@@ -35,14 +37,16 @@ inline std::vector<Block> City() {
 inline std::vector<Block> SixteenBlocks() {
     std::vector<Block> blocks;
     for (int z = 0; z < 4; ++z)
-        for (int x = 0; x < 4; ++x) blocks.push_back({Vec3(-75 + 50 * x, 2, -75 + 50 * z), Vec3(16, 4, 16), 0});
+        for (int x = 0; x < 4; ++x)
+            blocks.push_back({Vec3(-75 + 50 * x, 2, -75 + 50 * z), Vec3(16, 4, 16), 0});
     return blocks;
 }
 
 inline NavMeshInput InputOf(const std::vector<Block>& blocks) {
     NavMeshInput in;
     AddNavBox(in, Vec3(0, -0.5f, 0), Quat(1, 0, 0, 0), Vec3(200, 1, 200));
-    for (const Block& b : blocks) AddNavBox(in, b.center, AngleAxis(b.yaw, axis::kUp), b.size);
+    for (const Block& b : blocks)
+        AddNavBox(in, b.center, AngleAxis(b.yaw, axis::kUp), b.size);
     return in;
 }
 
@@ -52,10 +56,11 @@ inline std::string SceneOf(const std::vector<Block>& blocks, const std::string& 
         {"type": "BoxCollider", "fields": {"size": [200, 1, 200]}}]})";
     for (size_t i = 0; i < blocks.size(); ++i) {
         const Block& b = blocks[i];
-        s += R"(, {"name": "B)" + std::to_string(i) + R"(", "position": [)" + std::to_string(b.center.x) + "," +
-             std::to_string(b.center.y) + "," + std::to_string(b.center.z) + R"(], "rotation": [0, )" +
+        s += R"(, {"name": "B)" + std::to_string(i) + R"(", "position": [)" + std::to_string(b.center.x) +
+             "," + std::to_string(b.center.y) + "," + std::to_string(b.center.z) + R"(], "rotation": [0, )" +
              std::to_string(b.yaw) + R"(, 0], "components": [{"type": "BoxCollider", "fields": {"size": [)" +
-             std::to_string(b.size.x) + "," + std::to_string(b.size.y) + "," + std::to_string(b.size.z) + "]}}]}";
+             std::to_string(b.size.x) + "," + std::to_string(b.size.y) + "," + std::to_string(b.size.z) +
+             "]}}]}";
     }
     return s + extra + "]}";
 }

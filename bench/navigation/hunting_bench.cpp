@@ -22,7 +22,8 @@ namespace ic {
 namespace {
 
 std::string HuntersScene(int count, const NavMesh& mesh) {
-    std::string extra = R"(, {"name": "Robot", "position": [0, 0, 60]}, {"name": "Bike", "position": [0, 0, 60]},
+    std::string extra =
+        R"(, {"name": "Robot", "position": [0, 0, 60]}, {"name": "Bike", "position": [0, 0, 60]},
         {"name": "Model", "active": false, "components": [
           {"type": "Animator", "fields": {"controller": "animation/transformation.controller.json"}}]},
         {"name": "GameManager", "tag": "GameManger", "components": [{"type": "Transformation",
@@ -33,15 +34,17 @@ std::string HuntersScene(int count, const NavMesh& mesh) {
         Vec3 p(xz(rng), 0, xz(rng)), hit;
         if (!mesh.SamplePosition(p, Vec3(0.3f, 1, 0.3f), hit)) continue;
         const std::string name = "E" + std::to_string(placed++);
-        extra += R"(, {"name": ")" + name + R"(", "tag": "Enemy", "position": [)" + std::to_string(hit.x) + ",0," +
-                 std::to_string(hit.z) + R"(], "components": [
+        extra += R"(, {"name": ")" + name + R"(", "tag": "Enemy", "position": [)" + std::to_string(hit.x) +
+                 ",0," + std::to_string(hit.z) + R"(], "components": [
             {"type": "Animator", "fields": {"controller": "animation/enemy.controller.json"}},
             {"type": "NavMeshAgent", "fields": {"speed": 4, "updateRotation": false}},
-            {"type": "chase", "fields": {"roboweapon": ")" + name + R"(/Gun"}}],
+            {"type": "chase", "fields": {"roboweapon": ")" +
+                 name + R"(/Gun"}}],
           "children": [{"name": "Gun", "position": [0, 1.4, 0.6], "components": [
             {"type": "WeaponLauncher", "fields": {"projectile": "templates/weapons/enemy_bullet.json",
                                                   "fireInterval": 0.6, "unlimitedAmmo": true}},
-            {"type": "WeaponController", "fields": {"weapons": [")" + name + R"(/Gun"]}}]}]})";
+            {"type": "WeaponController", "fields": {"weapons": [")" +
+                 name + R"(/Gun"]}}]}]})";
     }
     return SceneOf(City(), extra);
 }
@@ -75,8 +78,10 @@ void BM_HuntersFrame(benchmark::State& state) {
         robot.setPosition(Vec3(std::sin(a), 0, std::cos(a)) * 60.0f);
         engine.Tick(1.0f / 60.0f);
     };
-    for (int i = 0; i < 300; ++i) step(); // the hunt is on
-    for (auto _ : state) step();
+    for (int i = 0; i < 300; ++i)
+        step(); // the hunt is on
+    for (auto _ : state)
+        step();
     int walking = 0;
     for (auto* c : engine.FindObjectsOfType<game::chase>())
         walking += c->navAgent() && glm::length(c->navAgent()->velocity()) > 0.5f;

@@ -87,7 +87,8 @@ std::vector<Circle> Circles(int n, const NavMesh& mesh, std::vector<Vec3>& start
     starts.clear();
     while (int(out.size()) < n) {
         Vec3 c(xz(rng), 0, xz(rng)), s(xz(rng), 0, xz(rng)), hit;
-        if (!mesh.SamplePosition(c, Vec3(0.5f, 2, 0.5f), hit) || !mesh.SamplePosition(s, Vec3(0.5f, 2, 0.5f), hit))
+        if (!mesh.SamplePosition(c, Vec3(0.5f, 2, 0.5f), hit) ||
+            !mesh.SamplePosition(s, Vec3(0.5f, 2, 0.5f), hit))
             continue;
         out.push_back({c, r(rng), ph(rng)});
         starts.push_back(hit);
@@ -117,8 +118,10 @@ void BM_CityFrame(benchmark::State& state) {
         chaser->circle = circles[i];
         chaser->agent = agent;
     }
-    for (int i = 0; i < 120; ++i) w.engine->Tick(1.0f / 60.0f); // paths found, crowd moving
-    for (auto _ : state) w.engine->Tick(1.0f / 60.0f);
+    for (int i = 0; i < 120; ++i)
+        w.engine->Tick(1.0f / 60.0f); // paths found, crowd moving
+    for (auto _ : state)
+        w.engine->Tick(1.0f / 60.0f);
 }
 BENCHMARK(BM_CityFrame)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -142,7 +145,8 @@ void BM_Circles(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kSteps; ++i) w.engine->Tick(kStep);
+        for (int i = 0; i < kSteps; ++i)
+            w.engine->Tick(kStep);
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["msPerStep"] = total / double(state.iterations()) / kSteps;

@@ -21,7 +21,8 @@ void AddFacing(NavMeshInput& out, Vec3 a, Vec3 b, Vec3 c, Vec3 outward, bool flo
 
 void AddNavBox(NavMeshInput& out, Vec3 center, Quat rotation, Vec3 size, bool walkableTop, bool solid) {
     const Vec3 h = glm::max(glm::abs(size) * 0.5f, Vec3(0.001f));
-    const Vec3 ax = rotation * Vec3(h.x, 0, 0), ay = rotation * Vec3(0, h.y, 0), az = rotation * Vec3(0, 0, h.z);
+    const Vec3 ax = rotation * Vec3(h.x, 0, 0), ay = rotation * Vec3(0, h.y, 0),
+               az = rotation * Vec3(0, 0, h.z);
     auto corner = [&](float sx, float sy, float sz) { return center + ax * sx + ay * sy + az * sz; };
     // Six faces: outward axis and the two axes spanning it.
     const Vec3 axes[3] = {ax, ay, az};
@@ -46,7 +47,8 @@ void AddNavBox(NavMeshInput& out, Vec3 center, Quat rotation, Vec3 size, bool wa
     }
 }
 
-void AddNavHeightfield(NavMeshInput& out, const HeightfieldData& field, Vec3 origin, Quat rotation, Vec3 scale) {
+void AddNavHeightfield(NavMeshInput& out, const HeightfieldData& field, Vec3 origin, Quat rotation,
+                       Vec3 scale) {
     const int cols = field.columns, rows = field.rows;
     if (cols < 2 || rows < 2 || field.heights.size() < size_t(cols) * size_t(rows)) return;
     const Vec3 s = glm::abs(scale);
@@ -54,7 +56,8 @@ void AddNavHeightfield(NavMeshInput& out, const HeightfieldData& field, Vec3 ori
     const int base = int(out.vertices.size() / 3);
     for (int z = 0; z < rows; ++z) {
         for (int x = 0; x < cols; ++x) {
-            const Vec3 p = origin + rotation * Vec3(float(x) * dx, field.heights[size_t(z * cols + x)] * s.y, float(z) * dz);
+            const Vec3 p = origin + rotation * Vec3(float(x) * dx, field.heights[size_t(z * cols + x)] * s.y,
+                                                    float(z) * dz);
             out.vertices.insert(out.vertices.end(), {p.x, p.y, p.z});
         }
     }
@@ -77,12 +80,14 @@ void AddNavHeightfield(NavMeshInput& out, const HeightfieldData& field, Vec3 ori
     }
 }
 
-NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSystem& physics, uint32_t layers, NavMeshInput& out) {
+NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSystem& physics, uint32_t layers,
+                                    NavMeshInput& out) {
     NavGeometryStats stats;
     physics.Sync();
     const PhysicsWorld& world = physics.world();
     for (GameObject* obj : engine.AllObjects()) {
-        if (!obj->activeInHierarchy() || obj->layer < 0 || obj->layer >= 32 || !((layers >> obj->layer) & 1u)) continue;
+        if (!obj->activeInHierarchy() || obj->layer < 0 || obj->layer >= 32 || !((layers >> obj->layer) & 1u))
+            continue;
         for (const auto& comp : obj->components()) {
             auto* c = dynamic_cast<Collider*>(comp.get());
             if (!c || !c->enabled() || c->isTrigger() || dynamic_cast<CharacterController*>(c)) continue;
@@ -122,7 +127,8 @@ NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSystem& physics, uint
                 for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
                     const uint32_t a = m->indices[i], b = m->indices[i + 1], cc = m->indices[i + 2];
                     if (a >= n || b >= n || cc >= n) continue;
-                    out.AddTriangle(centre + r * (m->vertices[a] * d->scale), centre + r * (m->vertices[b] * d->scale),
+                    out.AddTriangle(centre + r * (m->vertices[a] * d->scale),
+                                    centre + r * (m->vertices[b] * d->scale),
                                     centre + r * (m->vertices[cc] * d->scale), true);
                 }
                 ++stats.meshes;

@@ -23,18 +23,20 @@ struct NavGeometryStats {
     int obstacles = 0; // spheres and capsules
     int meshes = 0;
     int terrains = 0;
-    int unusable = 0;  // mesh or terrain colliders without usable data
+    int unusable = 0; // mesh or terrain colliders without usable data
     int total() const { return boxes + obstacles + meshes + terrains; }
 };
 
 // Appends the static geometry of the engine's scene to `out`. Brings the physics world
 // up to date with the scene first.
-NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSystem& physics, uint32_t layers, NavMeshInput& out);
+NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSystem& physics, uint32_t layers,
+                                    NavMeshInput& out);
 
 // Shape helpers (world space), also used by tools and benchmarks.
 // A box of full size `size` at `center` turned by `rotation`; `solid` adds its footprint
 // so that the ground inside it is not walkable.
-void AddNavBox(NavMeshInput& out, Vec3 center, Quat rotation, Vec3 size, bool walkableTop = true, bool solid = true);
+void AddNavBox(NavMeshInput& out, Vec3 center, Quat rotation, Vec3 size, bool walkableTop = true,
+               bool solid = true);
 // A heightfield whose (0, 0) corner sits at `origin`.
 void AddNavHeightfield(NavMeshInput& out, const HeightfieldData& field, Vec3 origin, Quat rotation,
                        Vec3 scale = Vec3(1.0f));

@@ -20,8 +20,8 @@ namespace ic {
 
 namespace {
 
-constexpr int kMaxTiles = 4096;        // 12 tile bits of the 32-bit polygon reference
-constexpr int kMaxQueryNodes = 4096;   // search nodes of one path query
+constexpr int kMaxTiles = 4096;      // 12 tile bits of the 32-bit polygon reference
+constexpr int kMaxQueryNodes = 4096; // search nodes of one path query
 constexpr int kMaxPathPolys = 2048;
 constexpr int kMaxCorners = 512;
 constexpr int kVertsPerPoly = 6;
@@ -75,7 +75,9 @@ struct TileOut {
     bool failed = false;
 };
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 float Sane(float v, float fallback, float lo, float hi) {
     if (!std::isfinite(v)) return fallback;
@@ -104,17 +106,21 @@ NavMeshBuildSettings Sanitised(const NavMeshBuildSettings& s) {
 
 int NextPow2(int v) {
     int p = 1;
-    while (p < v) p <<= 1;
+    while (p < v)
+        p <<= 1;
     return p;
 }
 
 int Log2(int v) {
     int r = 0;
-    while ((1 << r) < v) ++r;
+    while ((1 << r) < v)
+        ++r;
     return r;
 }
 
-Vec3 At(const float* v) { return {v[0], v[1], v[2]}; }
+Vec3 At(const float* v) {
+    return {v[0], v[1], v[2]};
+}
 
 } // namespace
 
@@ -140,7 +146,8 @@ void NavMeshInput::Clear() {
 
 float NavMeshPath::Length() const {
     float len = 0;
-    for (size_t i = 1; i < corners.size(); ++i) len += glm::length(corners[i] - corners[i - 1]);
+    for (size_t i = 1; i < corners.size(); ++i)
+        len += glm::length(corners[i] - corners[i - 1]);
     return len;
 }
 
@@ -148,9 +155,13 @@ float NavMeshPath::Length() const {
 
 NavMesh::NavMesh() : filter_(std::make_unique<dtQueryFilter>()) {}
 
-NavMesh::~NavMesh() { Clear(); }
+NavMesh::~NavMesh() {
+    Clear();
+}
 
-const dtQueryFilter& NavMesh::filter() const { return *filter_; }
+const dtQueryFilter& NavMesh::filter() const {
+    return *filter_;
+}
 
 void NavMesh::Clear() {
     if (query_) dtFreeNavMeshQuery(query_);
@@ -235,8 +246,9 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshBuildSettings& reque
         if (double(tw) * double(th) <= kMaxTiles) break;
         const float grow = std::sqrt(float(double(tw) * double(th) / kMaxTiles)) * 1.05f;
         s.cellSize *= grow;
-        warn("level of " + std::to_string(int(bmax.x - bmin.x)) + " x " + std::to_string(int(bmax.z - bmin.z)) +
-             " m: cell size raised to " + std::to_string(s.cellSize) + " m");
+        warn("level of " + std::to_string(int(bmax.x - bmin.x)) + " x " +
+             std::to_string(int(bmax.z - bmin.z)) + " m: cell size raised to " + std::to_string(s.cellSize) +
+             " m");
     }
     if (double(tw) * double(th) > kMaxTiles || tw <= 0 || th <= 0) {
         error = "level too large for a navigation mesh";
@@ -287,7 +299,8 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshBuildSettings& reque
     solidBounds.reserve(input.solids.size());
     for (const NavSolid& sd : input.solids) {
         Vec4 b(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
-        for (const Vec3& p : sd.footprint) b = Vec4(std::min(b.x, p.x), std::min(b.y, p.z), std::max(b.z, p.x), std::max(b.w, p.z));
+        for (const Vec3& p : sd.footprint)
+            b = Vec4(std::min(b.x, p.x), std::min(b.y, p.z), std::max(b.z, p.x), std::max(b.w, p.z));
         solidBounds.push_back(b);
     }
 
@@ -318,7 +331,8 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshBuildSettings& reque
         if (!anyWalkable) return out;
 
         std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-        if (!solid || !rcCreateHeightfield(&w.ctx, *solid, cfg.width, cfg.height, &tmin.x, &tmax.x, cfg.cs, cfg.ch)) {
+        if (!solid ||
+            !rcCreateHeightfield(&w.ctx, *solid, cfg.width, cfg.height, &tmin.x, &tmax.x, cfg.cs, cfg.ch)) {
             out.failed = true;
             return out;
         }
@@ -349,9 +363,11 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshBuildSettings& reque
             const NavSolid& sd = input.solids[i];
             if (sd.footprint.size() < 3) continue;
             w.solidVerts.clear();
-            for (const Vec3& p : sd.footprint) w.solidVerts.insert(w.solidVerts.end(), {p.x, 0.0f, p.z});
+            for (const Vec3& p : sd.footprint)
+                w.solidVerts.insert(w.solidVerts.end(), {p.x, 0.0f, p.z});
             rcMarkConvexPolyArea(&w.ctx, w.solidVerts.data(), int(sd.footprint.size()),
-                                 sd.minY - s.agentMaxClimb - cfg.ch, sd.maxY - 2 * cfg.ch, RC_NULL_AREA, *chf);
+                                 sd.minY - s.agentMaxClimb - cfg.ch, sd.maxY - 2 * cfg.ch, RC_NULL_AREA,
+                                 *chf);
         }
         if (!rcBuildDistanceField(&w.ctx, *chf) ||
             !rcBuildRegions(&w.ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
@@ -370,8 +386,8 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshBuildSettings& reque
             return out;
         }
         std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-        if (!dmesh || !rcBuildPolyMeshDetail(&w.ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
-                                             *dmesh)) {
+        if (!dmesh || !rcBuildPolyMeshDetail(&w.ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                             cfg.detailSampleMaxError, *dmesh)) {
             out.failed = true;
             return out;
         }
@@ -380,7 +396,8 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshBuildSettings& reque
             out.failed = true;
             return out;
         }
-        for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+        for (int i = 0; i < pmesh->npolys; ++i)
+            pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
         dtNavMeshCreateParams cp{};
         cp.verts = pmesh->verts;
@@ -417,18 +434,22 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshBuildSettings& reque
         out.polys = pmesh->npolys;
         return out;
     };
-    const int wanted = s.buildThreads > 0 ? s.buildThreads : std::min(8, int(std::thread::hardware_concurrency()));
+    const int wanted =
+        s.buildThreads > 0 ? s.buildThreads : std::min(8, int(std::thread::hardware_concurrency()));
     const int workers = std::clamp(wanted, 1, tileTotal);
     std::atomic<int> next{0};
     auto work = [&](Worker& w) {
-        for (int i = next++; i < tileTotal; i = next++) built[size_t(i)] = buildTile(i, w);
+        for (int i = next++; i < tileTotal; i = next++)
+            built[size_t(i)] = buildTile(i, w);
     };
     std::unique_ptr<Worker[]> pool(new Worker[static_cast<size_t>(workers)]);
     {
         std::vector<std::thread> threads;
-        for (int i = 1; i < workers; ++i) threads.emplace_back(work, std::ref(pool[size_t(i)]));
+        for (int i = 1; i < workers; ++i)
+            threads.emplace_back(work, std::ref(pool[size_t(i)]));
         work(pool[0]);
-        for (std::thread& t : threads) t.join();
+        for (std::thread& t : threads)
+            t.join();
     }
     std::string recastErrors;
     for (int i = 0; i < workers; ++i) {
@@ -475,7 +496,8 @@ bool NavMesh::SamplePosition(Vec3 position, Vec3 halfExtents, Vec3& hit) const {
     if (!query_ || !Finite(position) || !Finite(halfExtents)) return false;
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(query_->findNearestPoly(&position.x, &halfExtents.x, filter_.get(), &ref, nearest)) || !ref)
+    if (dtStatusFailed(query_->findNearestPoly(&position.x, &halfExtents.x, filter_.get(), &ref, nearest)) ||
+        !ref)
         return false;
     hit = At(nearest);
     return true;
@@ -501,10 +523,11 @@ NavMeshPath NavMesh::CalculatePath(Vec3 from, Vec3 to, Vec3 halfExtents) const {
     int ncorners = 0;
     query_->findStraightPath(start, goal, polys.data(), npolys, straight.data(), nullptr, nullptr, &ncorners,
                              kMaxCorners, 0);
-    for (int i = 0; i < ncorners; ++i) path.corners.push_back(At(&straight[size_t(i) * 3]));
+    for (int i = 0; i < ncorners; ++i)
+        path.corners.push_back(At(&straight[size_t(i) * 3]));
     if (path.corners.empty()) return path;
     path.status = reached && !dtStatusDetail(st, DT_PARTIAL_RESULT) ? NavMeshPath::Status::Complete
-                                                                     : NavMeshPath::Status::Partial;
+                                                                    : NavMeshPath::Status::Partial;
     return path;
 }
 
@@ -518,7 +541,8 @@ bool NavMesh::Raycast(Vec3 from, Vec3 to, Vec3& hit) const {
     float t = 0, normal[3];
     dtPolyRef visited[256];
     int nvisited = 0;
-    if (dtStatusFailed(query_->raycast(ref, start, &to.x, filter_.get(), &t, normal, visited, &nvisited, 256)))
+    if (dtStatusFailed(
+            query_->raycast(ref, start, &to.x, filter_.get(), &t, normal, visited, &nvisited, 256)))
         return false;
     if (t > 1.0f) return false; // FLT_MAX: reached `to` without meeting an edge
     const Vec3 s = At(start);

@@ -33,20 +33,20 @@ class dtQueryFilter;
 namespace ic {
 
 struct NavMeshBuildSettings {
-    float cellSize = 0.3f;        // horizontal voxel size, metres
-    float cellHeight = 0.2f;      // vertical voxel size, metres
-    float agentRadius = 0.5f;     // the mesh keeps this far from walls, metres
-    float agentHeight = 2.0f;     // clearance needed under overhangs, metres
-    float agentMaxClimb = 0.4f;   // highest step walked up or down, metres
-    float agentMaxSlope = 45.0f;  // steepest walkable slope, degrees
-    int tileSize = 64;            // cells along a tile's side
-    float regionMinSize = 8.0f;   // islands smaller than this squared (cells) are dropped
-    float regionMergeSize = 20.0f; // regions smaller than this squared (cells) merge into neighbours
-    float edgeMaxLength = 12.0f;  // longest polygon edge, metres
-    float edgeMaxError = 1.3f;    // how far outlines may stray from the voxel border, cells
-    float detailSampleDistance = 6.0f;  // height detail sampling, cells (0 = none)
-    float detailSampleMaxError = 1.0f;  // height detail error, cells
-    int buildThreads = 0;         // workers cutting tiles; 0 = one per core, at most 8
+    float cellSize = 0.3f;             // horizontal voxel size, metres
+    float cellHeight = 0.2f;           // vertical voxel size, metres
+    float agentRadius = 0.5f;          // the mesh keeps this far from walls, metres
+    float agentHeight = 2.0f;          // clearance needed under overhangs, metres
+    float agentMaxClimb = 0.4f;        // highest step walked up or down, metres
+    float agentMaxSlope = 45.0f;       // steepest walkable slope, degrees
+    int tileSize = 64;                 // cells along a tile's side
+    float regionMinSize = 8.0f;        // islands smaller than this squared (cells) are dropped
+    float regionMergeSize = 20.0f;     // regions smaller than this squared (cells) merge into neighbours
+    float edgeMaxLength = 12.0f;       // longest polygon edge, metres
+    float edgeMaxError = 1.3f;         // how far outlines may stray from the voxel border, cells
+    float detailSampleDistance = 6.0f; // height detail sampling, cells (0 = none)
+    float detailSampleMaxError = 1.0f; // height detail error, cells
+    int buildThreads = 0;              // workers cutting tiles; 0 = one per core, at most 8
 };
 
 // A solid whose inside must not become walkable (the ground under a building):
@@ -57,8 +57,8 @@ struct NavSolid {
 };
 
 struct NavMeshInput {
-    std::vector<float> vertices;  // x, y, z per vertex, world metres
-    std::vector<int> triangles;   // three vertex indices per triangle
+    std::vector<float> vertices;   // x, y, z per vertex, world metres
+    std::vector<int> triangles;    // three vertex indices per triangle
     std::vector<uint8_t> walkable; // per triangle: 1 = may be walked on when flat enough, 0 = obstacle only
     std::vector<NavSolid> solids;
 

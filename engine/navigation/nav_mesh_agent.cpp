@@ -11,7 +11,8 @@ void NavMeshAgent::OnEnable() {
     if (NavigationSystem* s = NavigationSystem::Current()) {
         s->Register(*this);
     } else if (!unplacedReported_) {
-        Log::Warning("navigation: NavMeshAgent '" + transform().path() + "': no navigation subsystem is running");
+        Log::Warning("navigation: NavMeshAgent '" + transform().path() +
+                     "': no navigation subsystem is running");
         unplacedReported_ = true;
     }
 }
@@ -20,21 +21,33 @@ void NavMeshAgent::OnDisable() {
     if (system_) system_->Unregister(*this);
 }
 
-bool NavMeshAgent::SetDestination(Vec3 target) { return system_ && system_->SetDestination(*this, target); }
+bool NavMeshAgent::SetDestination(Vec3 target) {
+    return system_ && system_->SetDestination(*this, target);
+}
 
-Vec3 NavMeshAgent::destination() const { return system_ ? system_->Destination(*this) : destination_; }
+Vec3 NavMeshAgent::destination() const {
+    return system_ ? system_->Destination(*this) : destination_;
+}
 
 float NavMeshAgent::remainingDistance() const {
     return system_ ? system_->RemainingDistance(*this) : std::numeric_limits<float>::infinity();
 }
 
-bool NavMeshAgent::pathPending() const { return system_ && system_->PathPending(*this); }
+bool NavMeshAgent::pathPending() const {
+    return system_ && system_->PathPending(*this);
+}
 
-bool NavMeshAgent::hasPath() const { return system_ && system_->HasPath(*this); }
+bool NavMeshAgent::hasPath() const {
+    return system_ && system_->HasPath(*this);
+}
 
-Vec3 NavMeshAgent::velocity() const { return system_ ? system_->Velocity(*this) : Vec3(0.0f); }
+Vec3 NavMeshAgent::velocity() const {
+    return system_ ? system_->Velocity(*this) : Vec3(0.0f);
+}
 
-bool NavMeshAgent::Warp(Vec3 position) { return system_ && system_->Warp(*this, position); }
+bool NavMeshAgent::Warp(Vec3 position) {
+    return system_ && system_->Warp(*this, position);
+}
 
 void NavMeshAgent::ResetPath() {
     if (system_) system_->ResetPath(*this);

@@ -73,8 +73,8 @@ class NavMeshAgent final : public Behaviour {
   private:
     friend class NavigationSystem;
     NavigationSystem* system_ = nullptr;
-    int slot_ = -1;        // index in the system's agent list
-    int crowdIndex_ = -1;  // Detour crowd agent, -1 while off the mesh
+    int slot_ = -1;       // index in the system's agent list
+    int crowdIndex_ = -1; // Detour crowd agent, -1 while off the mesh
     bool isStopped_ = false;
     bool hasDestination_ = false;
     bool waitingForMesh_ = false; // the destination waits for the mesh or for placement

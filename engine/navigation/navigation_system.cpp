@@ -28,13 +28,21 @@ constexpr float kTeleportEpsilon = 1e-3f; // metres
 // Snapping farther than this is logged.
 constexpr float kSnapLogDistance = 0.5f; // metres
 
-Vec3 At(const float* v) { return {v[0], v[1], v[2]}; }
+Vec3 At(const float* v) {
+    return {v[0], v[1], v[2]};
+}
 
-float Dist2D(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+float Dist2D(Vec3 a, Vec3 b) {
+    return glm::length(Vec2(a.x - b.x, a.z - b.z));
+}
 
-float Positive(float v, float fallback) { return std::isfinite(v) && v >= 0 ? v : fallback; }
+float Positive(float v, float fallback) {
+    return std::isfinite(v) && v >= 0 ? v : fallback;
+}
 
-std::string Where(const NavMeshAgent& a) { return "NavMeshAgent '" + a.transform().path() + "'"; }
+std::string Where(const NavMeshAgent& a) {
+    return "NavMeshAgent '" + a.transform().path() + "'";
+}
 
 std::string SceneName() {
     const Engine* e = Engine::TryGet();
@@ -78,9 +86,13 @@ NavMeshBuildSettings NavMeshSettings::ToBuildSettings() const {
     return s;
 }
 
-void NavigationSystem::CrowdDeleter::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+void NavigationSystem::CrowdDeleter::operator()(dtCrowd* c) const {
+    dtFreeCrowd(c);
+}
 
-NavigationSystem::NavigationSystem() : mesh_(std::make_unique<NavMesh>()), previous_(gCurrent) { gCurrent = this; }
+NavigationSystem::NavigationSystem() : mesh_(std::make_unique<NavMesh>()), previous_(gCurrent) {
+    gCurrent = this;
+}
 
 NavigationSystem::~NavigationSystem() {
     for (NavMeshAgent* a : agents_) {
@@ -92,7 +104,9 @@ NavigationSystem::~NavigationSystem() {
     if (gCurrent == this) gCurrent = previous_;
 }
 
-NavigationSystem* NavigationSystem::Current() { return gCurrent; }
+NavigationSystem* NavigationSystem::Current() {
+    return gCurrent;
+}
 
 // ---------------------------------------------------------------------------
 // Mesh
@@ -103,7 +117,9 @@ void NavigationSystem::SceneUnloading() {
     state_ = MeshState::Waiting;
 }
 
-void NavigationSystem::SceneLoaded() { Rebuild(); }
+void NavigationSystem::SceneLoaded() {
+    Rebuild();
+}
 
 bool NavigationSystem::Rebuild() {
     const auto t0 = std::chrono::steady_clock::now();
@@ -154,7 +170,8 @@ void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
         if (state_ == MeshState::Ready) {
             Place(*a, a->transform().position(), false);
         } else {
-            Log::Warning("navigation: " + Where(*a) + " has no navigation mesh to walk on in scene " + SceneName());
+            Log::Warning("navigation: " + Where(*a) + " has no navigation mesh to walk on in scene " +
+                         SceneName());
             a->offMeshReported_ = true;
         }
     }
@@ -166,14 +183,16 @@ void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
 void NavigationSystem::DropCrowd() {
     crowd_.reset();
     crowdCapacity_ = 0;
-    for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;
+    for (NavMeshAgent* a : agents_)
+        a->crowdIndex_ = -1;
 }
 
 bool NavigationSystem::EnsureCrowd(int needed) {
     if (crowd_ && needed <= crowdCapacity_) return true;
     if (!mesh_->valid()) return false;
     int capacity = std::max(crowdCapacity_, 64);
-    while (capacity < needed) capacity *= 2;
+    while (capacity < needed)
+        capacity *= 2;
     // Agents already in the old crowd move over, keeping their destinations.
     std::vector<std::pair<NavMeshAgent*, Vec3>> moving;
     if (crowd_)
@@ -184,7 +203,8 @@ bool NavigationSystem::EnsureCrowd(int needed) {
     if (!crowd_ || !crowd_->init(capacity, crowdMaxRadius_, mesh_->detourMesh())) {
         crowd_.reset();
         crowdCapacity_ = 0;
-        for (auto& [a, p] : moving) a->crowdIndex_ = -1;
+        for (auto& [a, p] : moving)
+            a->crowdIndex_ = -1;
         Log::Error("navigation: could not set up a crowd of " + std::to_string(capacity) + " agents");
         return false;
     }
@@ -227,12 +247,12 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, bool
         TakeOff(a);
         if (!a.offMeshReported_) {
             if (lifted && wasOn)
-                Log::Info("navigation: " + Where(a) + " was moved off the navigation mesh to " + ToString(position) +
-                          "; it walks on once moved back onto it");
+                Log::Info("navigation: " + Where(a) + " was moved off the navigation mesh to " +
+                          ToString(position) + "; it walks on once moved back onto it");
             else
-                Log::Warning("navigation: " + Where(a) + " is off the navigation mesh at " + ToString(position) +
-                             ": no mesh within " + std::to_string(int(Positive(snapDistance, 5.0f))) +
-                             " m; it stays where it is");
+                Log::Warning("navigation: " + Where(a) + " is off the navigation mesh at " +
+                             ToString(position) + ": no mesh within " +
+                             std::to_string(int(Positive(snapDistance, 5.0f))) + " m; it stays where it is");
             a.offMeshReported_ = true;
         }
         return false;
@@ -246,11 +266,13 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, bool
 
     if (a.crowdIndex_ < 0) {
         int count = 0;
-        for (NavMeshAgent* o : agents_) count += o->crowdIndex_ >= 0;
+        for (NavMeshAgent* o : agents_)
+            count += o->crowdIndex_ >= 0;
         if (!EnsureCrowd(count + 1)) return false;
         const dtCrowdAgentParams params = ParamsOf(a, Positive(a.speed, 0));
         a.crowdIndex_ = crowd_->addAgent(&onMesh.x, &params);
-        if (a.crowdIndex_ < 0 && EnsureCrowd(crowdCapacity_ * 2)) a.crowdIndex_ = crowd_->addAgent(&onMesh.x, &params);
+        if (a.crowdIndex_ < 0 && EnsureCrowd(crowdCapacity_ * 2))
+            a.crowdIndex_ = crowd_->addAgent(&onMesh.x, &params);
         if (a.crowdIndex_ < 0) {
             Log::Error("navigation: " + Where(a) + " could not join the crowd");
             return false;
@@ -341,7 +363,8 @@ void NavigationSystem::Register(NavMeshAgent& a) {
     if (state_ == MeshState::Ready) {
         Place(a, a.transform().position(), false);
     } else if (state_ == MeshState::Failed) {
-        Log::Warning("navigation: " + Where(a) + " has no navigation mesh to walk on in scene " + SceneName());
+        Log::Warning("navigation: " + Where(a) + " has no navigation mesh to walk on in scene " +
+                     SceneName());
         a.offMeshReported_ = true;
     }
 }
@@ -372,7 +395,8 @@ bool NavigationSystem::SetDestination(NavMeshAgent& a, Vec3 target) {
             return true;
         }
         if (!a.unplacedReported_) {
-            Log::Warning("navigation: " + Where(a) + ": SetDestination called while the agent is not on a navigation mesh");
+            Log::Warning("navigation: " + Where(a) +
+                         ": SetDestination called while the agent is not on a navigation mesh");
             a.unplacedReported_ = true;
         }
         return false;
@@ -410,7 +434,8 @@ float NavigationSystem::RemainingDistance(const NavMeshAgent& a) const {
     const Vec3 pos = At(ag->npos);
     if (ag->targetState != DT_CROWDAGENT_TARGET_VALID && !Pending(ag->targetState)) return kInf;
     if (ag->ncorners == 0) {
-        const Vec3 end = ag->targetState == DT_CROWDAGENT_TARGET_VALID ? At(ag->corridor.getTarget()) : At(ag->targetPos);
+        const Vec3 end =
+            ag->targetState == DT_CROWDAGENT_TARGET_VALID ? At(ag->corridor.getTarget()) : At(ag->targetPos);
         return glm::distance(pos, end);
     }
     float d = 0;
@@ -421,7 +446,8 @@ float NavigationSystem::RemainingDistance(const NavMeshAgent& a) const {
         prev = c;
     }
     // Only the first few corners are known; the rest counts as a straight line.
-    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += glm::distance(prev, At(ag->targetPos));
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+        d += glm::distance(prev, At(ag->targetPos));
     return d;
 }
 
@@ -481,8 +507,10 @@ void NavigationSystem::Frame() {
         if (t.version() != a.lastVersion_) {
             const Vec3 p = t.position();
             // Moved by someone else: the agent follows, keeping its destination.
-            if (!(glm::distance(p, a.lastWritten_) <= kTeleportEpsilon)) Place(a, p, true, true);
-            else a.lastVersion_ = t.version();
+            if (!(glm::distance(p, a.lastWritten_) <= kTeleportEpsilon))
+                Place(a, p, true, true);
+            else
+                a.lastVersion_ = t.version();
         }
         if (a.crowdIndex_ < 0) continue;
         float cap = Positive(a.speed, 0);
@@ -491,8 +519,10 @@ void NavigationSystem::Frame() {
             cap = 0;
         } else if (a.hasDestination_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
             const float left = RemainingDistance(a) - Positive(a.stoppingDistance, 0);
-            if (left <= 0) cap = 0;
-            else if (a.autoBraking) cap = std::min(cap, std::sqrt(2.0f * Positive(a.acceleration, 8.0f) * left));
+            if (left <= 0)
+                cap = 0;
+            else if (a.autoBraking)
+                cap = std::min(cap, std::sqrt(2.0f * Positive(a.acceleration, 8.0f) * left));
         }
         SyncParams(a, cap);
     }
@@ -523,7 +553,8 @@ void NavigationSystem::DebugLines(std::vector<DebugLine>& out) const {
 void NavigationSystem::Dump(Json& out) {
     Json nav;
     if (mesh_->valid())
-        nav["mesh"] = {{"tiles", mesh_->tileCount()}, {"polygons", mesh_->polygonCount()}, {"buildMs", buildMs_}};
+        nav["mesh"] = {
+            {"tiles", mesh_->tileCount()}, {"polygons", mesh_->polygonCount()}, {"buildMs", buildMs_}};
     else
         nav["mesh"] = nullptr;
     Json list = Json::array();

@@ -56,7 +56,7 @@ class NavigationSystem final : public Subsystem {
 
     NavMeshBuildSettings settings; // used when the scene has no NavMeshSettings
     uint32_t layers = 0xffffffffu;
-    float snapDistance = 5.0f;     // metres an agent off the mesh is moved onto it, at most
+    float snapDistance = 5.0f; // metres an agent off the mesh is moved onto it, at most
     bool debugDraw = false;
 
     // Builds the mesh from the engine's scene now and puts every agent on it. False

@@ -31,7 +31,9 @@ void SetLook(ic::Animator* anim, const char* name, bool value) {
     if (anim) anim->SetBool(name, value);
 }
 
-bool InWalkState(ic::Animator* anim) { return anim && anim->GetCurrentAnimatorStateInfo(0).IsName(kWalkState); }
+bool InWalkState(ic::Animator* anim) {
+    return anim && anim->GetCurrentAnimatorStateInfo(0).IsName(kWalkState);
+}
 
 void Idle(ic::Animator* anim) {
     SetLook(anim, "isAttacking", false);
@@ -63,8 +65,7 @@ void Decide(Hunter& h, ic::Transform* target) {
         SetLook(h.anim, "isWalking", false);
         SetLook(h.anim, "isAttacking", true);
         if (h.weapon) {
-            if (h.aim)
-                h.weapon->transform().LookAt(target->position() - h.self.up() * h.gunoffset);
+            if (h.aim) h.weapon->transform().LookAt(target->position() - h.self.up() * h.gunoffset);
             h.weapon->LaunchWeapon();
         }
         return;
@@ -115,7 +116,8 @@ void chase::Start() {
     if (!anim) ic::Log::Warning(where + "no animation controller on the enemy");
     Transformation* t = GameManager ? GameManager->GetComponent<Transformation>() : nullptr;
     if (!t) {
-        ic::Log::Warning(where + "no Transformation found (object tagged \"GameManger\"); the robot and bike stay as set");
+        ic::Log::Warning(
+            where + "no Transformation found (object tagged \"GameManger\"); the robot and bike stay as set");
         return;
     }
     if (ic::GameObject* p = t->Player.get()) robot = &p->transform();
@@ -134,8 +136,8 @@ void chase::Update() {
         onetimecheckrobot = true;
         onetimecheckbike = false;
     }
-    Hunter h{transform(), anim.get(), NPC.get(), agent.get(), waypoints, currentWP, patrol,
-             roboweapon.get(), kStopping, true, gunoffset, warnedWaypoint_};
+    Hunter h{transform(), anim.get(),       NPC.get(), agent.get(), waypoints, currentWP,
+             patrol,      roboweapon.get(), kStopping, true,        gunoffset, warnedWaypoint_};
     Decide(h, player.get());
 }
 
@@ -147,8 +149,8 @@ void chase1::Start() {
 }
 
 void chase1::Update() {
-    Hunter h{transform(), anim.get(), NPC.get(), agent.get(), waypoints, currentWP, patrol,
-             roboweapon.get(), kStopping, false, 0.0f, warnedWaypoint_};
+    Hunter h{transform(), anim.get(),       NPC.get(), agent.get(), waypoints, currentWP,
+             patrol,      roboweapon.get(), kStopping, false,       0.0f,      warnedWaypoint_};
     Decide(h, player.get());
 }
 

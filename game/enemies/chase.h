@@ -39,14 +39,14 @@ class chase : public ic::Behaviour {
     ic::Ref<ic::Transform> bike;   // the player's bike form (set at start-up)
     float gunoffset = 0;           // aim this far below the target's origin, along the enemy's up axis
     std::vector<ic::Ref<ic::GameObject>> waypoints;
-    int currentWP = 0;             // waypoint being approached (0 at start-up)
-    bool patrol = false;           // walk the waypoints while the target is far
+    int currentWP = 0;   // waypoint being approached (0 at start-up)
+    bool patrol = false; // walk the waypoints while the target is far
     ic::Ref<kit::WeaponController> roboweapon;
     ic::Ref<ic::GameObject> GameManager; // carries the Transformation
 
-    static constexpr float kNear = 100;          // units: closer than this the enemy turns and hunts
-    static constexpr float kAttack = 35;         // units: this close or closer it fires
-    static constexpr float kStopping = 34;       // agent stopping distance while chasing
+    static constexpr float kNear = 100;           // units: closer than this the enemy turns and hunts
+    static constexpr float kAttack = 35;          // units: this close or closer it fires
+    static constexpr float kStopping = 34;        // agent stopping distance while chasing
     static constexpr float kWaypointReach = 0.3f; // units
 
     void Start() override;

@@ -6,7 +6,8 @@ namespace game {
 
 Patrol::Patrol() {
     if (ic::Engine* e = ic::Engine::TryGet())
-        for (ic::GameObject* o : e->FindGameObjectsWithTag("waypoint")) waypoints.emplace_back(o);
+        for (ic::GameObject* o : e->FindGameObjectsWithTag("waypoint"))
+            waypoints.emplace_back(o);
 }
 
 void Patrol::OnStateEnter(ic::Animator& animator, const ic::AnimatorStateInfo&, int) {
@@ -38,6 +39,8 @@ void Patrol::OnStateUpdate(ic::Animator& animator, const ic::AnimatorStateInfo&,
     t.setPosition(t.position() + t.forward() * (dt * kSpeed));
 }
 
-void Patrol::Register() { ic::RegisterStateBehaviour<Patrol>("Patrol"); }
+void Patrol::Register() {
+    ic::RegisterStateBehaviour<Patrol>("Patrol");
+}
 
 } // namespace game

@@ -19,8 +19,10 @@ namespace game {
 class Patrol : public ic::StateMachineBehaviour {
   public:
     Patrol();
-    void OnStateEnter(ic::Animator& animator, const ic::AnimatorStateInfo& stateInfo, int layerIndex) override;
-    void OnStateUpdate(ic::Animator& animator, const ic::AnimatorStateInfo& stateInfo, int layerIndex) override;
+    void OnStateEnter(ic::Animator& animator, const ic::AnimatorStateInfo& stateInfo,
+                      int layerIndex) override;
+    void OnStateUpdate(ic::Animator& animator, const ic::AnimatorStateInfo& stateInfo,
+                       int layerIndex) override;
 
     static constexpr float kSpeed = 20;           // units per second
     static constexpr float kWaypointReach = 0.3f; // units

@@ -20,7 +20,8 @@ class Follow : public Behaviour {
   public:
     Ref<Transform> target;
     void Update() override {
-        if (auto* agent = GetComponent<NavMeshAgent>(); agent && target) agent->SetDestination(target->position());
+        if (auto* agent = GetComponent<NavMeshAgent>(); agent && target)
+            agent->SetDestination(target->position());
     }
 };
 
@@ -82,14 +83,18 @@ constexpr const char* kBuilding =
         "components": [{"type": "BoxCollider", "fields": {"size": [10, 6, 10]}}]})";
 
 std::string AgentJson(const std::string& name, Vec3 p, const std::string& fields = "{}") {
-    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
-           std::to_string(p.z) + R"(], "components": [{"type": "NavMeshAgent", "fields": )" + fields + "}]}";
+    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(p.x) + "," + std::to_string(p.y) +
+           "," + std::to_string(p.z) + R"(], "components": [{"type": "NavMeshAgent", "fields": )" + fields +
+           "}]}";
 }
 
-bool InsideBuilding(Vec3 p) { return std::abs(p.x) < 5.0f && std::abs(p.z) < 5.0f; }
+bool InsideBuilding(Vec3 p) {
+    return std::abs(p.x) < 5.0f && std::abs(p.z) < 5.0f;
+}
 
 TEST_F(NavScene, AgentWalksAroundABuildingToATargetBehindIt) {
-    ASSERT_TRUE(Load(std::string(kGround) + "," + kBuilding + "," + AgentJson("Agent", {0, 0, -15}))) << error;
+    ASSERT_TRUE(Load(std::string(kGround) + "," + kBuilding + "," + AgentJson("Agent", {0, 0, -15})))
+        << error;
     ASSERT_TRUE(nav->mesh().valid());
     const Vec3 target(0, 0, 15);
 
@@ -97,8 +102,8 @@ TEST_F(NavScene, AgentWalksAroundABuildingToATargetBehindIt) {
     const NavMeshPath path = Navigation::CalculatePath({0, 0, -15}, target);
     ASSERT_EQ(path.status, NavMeshPath::Status::Complete);
     EXPECT_GT(path.Length(), 31.0f); // longer than the 30 m straight line
-    EXPECT_TRUE(std::any_of(path.corners.begin(), path.corners.end(),
-                            [](Vec3 c) { return std::abs(c.x) >= 5.0f; }));
+    EXPECT_TRUE(
+        std::any_of(path.corners.begin(), path.corners.end(), [](Vec3 c) { return std::abs(c.x) >= 5.0f; }));
     Vec3 hit;
     EXPECT_FALSE(Navigation::SamplePosition({0, 0, 0}, 1.0f, hit));
     EXPECT_TRUE(Navigation::SamplePosition({0, 0, -12}, 1.0f, hit));
@@ -239,8 +244,10 @@ TEST_F(NavScene, AgentsMadeDisabledAndDestroyedWhileRunningKeepTheCrowdRight) {
         if (i % 20 == 0) engine->Tick(0.02f);
     }
     // Half of them go away, ten stop for a while.
-    for (int i = 0; i < 80; i += 2) engine->Destroy(objs[size_t(i)]);
-    for (int i = 1; i < 20; i += 2) objs[size_t(i)]->GetComponent<NavMeshAgent>()->setEnabled(false);
+    for (int i = 0; i < 80; i += 2)
+        engine->Destroy(objs[size_t(i)]);
+    for (int i = 1; i < 20; i += 2)
+        objs[size_t(i)]->GetComponent<NavMeshAgent>()->setEnabled(false);
     Run(1.0f);
     for (int i = 1; i < 20; i += 2) {
         NavMeshAgent* a = objs[size_t(i)]->GetComponent<NavMeshAgent>();
@@ -248,7 +255,8 @@ TEST_F(NavScene, AgentsMadeDisabledAndDestroyedWhileRunningKeepTheCrowdRight) {
         a->setEnabled(true);
         ASSERT_TRUE(a->isOnNavMesh());
         EXPECT_FALSE(a->hasPath()); // disabling forgot the destination
-        ASSERT_TRUE(a->SetDestination(Vec3(objs[size_t(i)]->transform().position().x, 0, 20.0f - 2.0f * float(i / 10))));
+        ASSERT_TRUE(a->SetDestination(
+            Vec3(objs[size_t(i)]->transform().position().x, 0, 20.0f - 2.0f * float(i / 10))));
     }
     EXPECT_EQ(nav->agentCount(), 40u);
     Run(15.0f);
@@ -274,7 +282,8 @@ TEST_F(NavScene, TimeScaleZeroHoldsAgents) {
 }
 
 TEST_F(NavScene, TwoAgentsWalkingAtEachOtherPassWithoutOverlapping) {
-    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("A", {-10, 0, 0}) + "," + AgentJson("B", {10, 0, 0})));
+    ASSERT_TRUE(
+        Load(std::string(kGround) + "," + AgentJson("A", {-10, 0, 0}) + "," + AgentJson("B", {10, 0, 0})));
     NavMeshAgent* a = Agent("A");
     NavMeshAgent* b = Agent("B");
     ASSERT_TRUE(a->SetDestination({10, 0, 0}));
@@ -291,7 +300,8 @@ TEST_F(NavScene, TwoAgentsWalkingAtEachOtherPassWithoutOverlapping) {
 }
 
 TEST_F(NavScene, AgentsOffTheMeshSnapOrReportIt) {
-    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Near", {33, 0, 2}) + "," + AgentJson("Far", {80, 0, 0})));
+    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Near", {33, 0, 2}) + "," +
+                     AgentJson("Far", {80, 0, 0})));
     // Near the edge: moved onto the mesh, and the move is logged.
     NavMeshAgent* near = Agent("Near");
     EXPECT_TRUE(near->isOnNavMesh());
@@ -353,7 +363,8 @@ class ColliderKinds : public NavScene, public ::testing::WithParamInterface<Coll
 
 TEST_P(ColliderKinds, OnlyStaticCollidersShapeTheMesh) {
     const ColliderCase c = GetParam();
-    ASSERT_TRUE(Load(std::string(kGround) + R"(, {"name": "Block", "position": [10, 0.5, 10], )" + c.block + "}"))
+    ASSERT_TRUE(
+        Load(std::string(kGround) + R"(, {"name": "Block", "position": [10, 0.5, 10], )" + c.block + "}"))
         << error;
     Vec3 hit;
     const bool top = Navigation::SamplePosition({10, 1, 10}, 0.3f, hit);
@@ -363,22 +374,31 @@ TEST_P(ColliderKinds, OnlyStaticCollidersShapeTheMesh) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColliderKinds,
     ::testing::Values(
-        ColliderCase{"static", R"("components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}])", true},
+        ColliderCase{"static", R"("components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}])",
+                     true},
         ColliderCase{"kinematic body", R"("components": [{"type": "Rigidbody", "fields": {"isKinematic": true,
-                     "useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}])", true},
+                     "useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}])",
+                     true},
         ColliderCase{"scaled child of a static object", R"("components": [], "children": [{"name": "Part",
-                     "scale": [4, 1, 4], "components": [{"type": "BoxCollider"}]}])", true},
+                     "scale": [4, 1, 4], "components": [{"type": "BoxCollider"}]}])",
+                     true},
         ColliderCase{"dynamic body", R"("components": [{"type": "Rigidbody", "fields": {"useGravity": false}},
-                     {"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}])", false},
+                     {"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}])",
+                     false},
         ColliderCase{"trigger", R"("components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4],
-                     "isTrigger": true}}])", false},
+                     "isTrigger": true}}])",
+                     false},
         ColliderCase{"disabled", R"("components": [{"type": "BoxCollider", "enabled": false,
-                     "fields": {"size": [4, 1, 4]}}])", false},
-        ColliderCase{"an agent's own", R"("components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4]}},
-                     {"type": "NavMeshAgent"}])", false}),
+                     "fields": {"size": [4, 1, 4]}}])",
+                     false},
+        ColliderCase{"an agent's own",
+                     R"("components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4]}},
+                     {"type": "NavMeshAgent"}])",
+                     false}),
     [](const ::testing::TestParamInfo<ColliderCase>& i) {
         std::string n = i.param.name;
-        std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        std::replace_if(
+            n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return n;
     });
 
@@ -389,7 +409,8 @@ TEST_F(NavScene, AgentFollowsTerrainHeight) {
     field->columns = field->rows = 21;
     field->size = Vec3(40, 0, 40);
     for (int z = 0; z < 21; ++z)
-        for (int x = 0; x < 21; ++x) field->heights.push_back(float(x) * 0.2f);
+        for (int x = 0; x < 21; ++x)
+            field->heights.push_back(float(x) * 0.2f);
     GameObject* land = engine->Find("Land");
     land->AddComponent<TerrainCollider>()->SetHeights(field);
     GameObject* walker = engine->CreateObject("Walker");
@@ -450,14 +471,16 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"only round obstacles",
                    R"({"name": "Rock", "components": [{"type": "SphereCollider", "fields": {"radius": 5}}]})",
                    "no surface flat enough"},
-        BrokenCase{"floor too small for the agent",
-                   R"({"name": "Post", "components": [{"type": "BoxCollider", "fields": {"size": [0.4, 1, 0.4]}}]})",
-                   "nothing walkable came out"},
+        BrokenCase{
+            "floor too small for the agent",
+            R"({"name": "Post", "components": [{"type": "BoxCollider", "fields": {"size": [0.4, 1, 0.4]}}]})",
+            "nothing walkable came out"},
         BrokenCase{"mesh collider without a mesh",
                    R"({"name": "Statue", "components": [{"type": "MeshCollider"}]})", "no static colliders"}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) {
         std::string n = i.param.name;
-        std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        std::replace_if(
+            n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return n;
     });
 
@@ -546,7 +569,8 @@ TEST(NavMeshBuild, BadTrianglesAreLeftOutWithANote) {
     NavMesh mesh;
     std::string error, warning;
     ASSERT_TRUE(mesh.Build(in, NavMeshBuildSettings(), error, &warning)) << error;
-    EXPECT_NE(warning.find("2 triangles with bad corners or indices were left out"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("2 triangles with bad corners or indices were left out"), std::string::npos)
+        << warning;
     Vec3 hit;
     EXPECT_TRUE(mesh.SamplePosition({0, 0, 0}, {1, 1, 1}, hit));
     // The surface raycast stops at the turned block's wall.

@@ -50,7 +50,8 @@ struct HuntScene : ::testing::Test {
         return engine->LoadSceneFromText(R"({"objects": [)" + objects + "]}", "test", error);
     }
     void Tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine->Tick(1.0f / 60.0f);
+        for (int i = 0; i < frames; ++i)
+            engine->Tick(1.0f / 60.0f);
     }
     void Run(float seconds, const std::function<void()>& each = {}) {
         for (int i = 0; i < int(seconds * 60 + 0.5f); ++i) {
@@ -91,16 +92,20 @@ std::string Manager(ic::Vec3 robot, ic::Vec3 bike) {
 
 // An enemy robot at `at` with the hunting controller, an agent and a gun.
 std::string Enemy(const std::string& name, const std::string& brain, const std::string& fields,
-                  ic::Vec3 at = ic::Vec3(0.0f), const std::string& controller = "animation/enemy.controller.json") {
+                  ic::Vec3 at = ic::Vec3(0.0f),
+                  const std::string& controller = "animation/enemy.controller.json") {
     return R"({"name": ")" + name + R"(", "tag": "Enemy", "position": [)" + std::to_string(at.x) + "," +
            std::to_string(at.y) + "," + std::to_string(at.z) + R"(], "components": [
-        {"type": "Animator", "fields": {"controller": ")" + controller + R"("}},
+        {"type": "Animator", "fields": {"controller": ")" +
+           controller + R"("}},
         {"type": "NavMeshAgent", "fields": {"speed": 6, "updateRotation": false}},
-        {"type": ")" + brain + R"(", "fields": )" + fields + R"(}],
+        {"type": ")" +
+           brain + R"(", "fields": )" + fields + R"(}],
       "children": [{"name": "Gun", "position": [0, 1.4, 0.6], "components": [
         {"type": "WeaponLauncher", "fields": {"projectile": "templates/weapons/enemy_bullet.json",
                                               "fireInterval": 0.5, "unlimitedAmmo": true}},
-        {"type": "WeaponController", "fields": {"weapons": [")" + name + R"(/Gun"]}}]}]})";
+        {"type": "WeaponController", "fields": {"weapons": [")" +
+           name + R"(/Gun"]}}]}]})";
 }
 
 std::string ChaseFields(const std::string& extra = "") {
@@ -124,8 +129,9 @@ TEST_P(Bands, DistancePicksTheBand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Bands,
-                         ::testing::Values(BandCase{150, "I--"}, BandCase{100, "I--"}, BandCase{99.99f, "-W-"},
-                                           BandCase{35.01f, "-W-"}, BandCase{35, "--A"}, BandCase{5, "--A"}));
+                         ::testing::Values(BandCase{150, "I--"}, BandCase{100, "I--"},
+                                           BandCase{99.99f, "-W-"}, BandCase{35.01f, "-W-"},
+                                           BandCase{35, "--A"}, BandCase{5, "--A"}));
 
 TEST_F(HuntScene, WithoutATargetTheEnemyIdlesAndTheAgentIsLeftAlone) {
     // No game manager: no forms to take, so the target stays unset.
@@ -174,8 +180,10 @@ class StoppingDistances : public HuntScene, public ::testing::WithParamInterface
 TEST_P(StoppingDistances, EnemyHaltsAtItsStoppingDistanceAndFires) {
     const StopCase c = GetParam();
     const std::string brain = c.brain;
-    const std::string fields = brain == "chase" ? ChaseFields() : R"({"player": "Robot", "roboweapon": "Enemy/Gun"})";
-    ASSERT_TRUE(Load(std::string(kGround) + "," + Manager({0, 0, 80}, {50, 0, 50}) + "," + Enemy("Enemy", brain, fields)))
+    const std::string fields =
+        brain == "chase" ? ChaseFields() : R"({"player": "Robot", "roboweapon": "Enemy/Gun"})";
+    ASSERT_TRUE(Load(std::string(kGround) + "," + Manager({0, 0, 80}, {50, 0, 50}) + "," +
+                     Enemy("Enemy", brain, fields)))
         << error;
     auto* launcher = Obj("Gun")->GetComponent<kit::WeaponLauncher>();
     Run(20.0f);
@@ -190,7 +198,9 @@ TEST_P(StoppingDistances, EnemyHaltsAtItsStoppingDistanceAndFires) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoppingDistances,
                          ::testing::Values(StopCase{"chase", 34}, StopCase{"chase1", 35}),
-                         [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.brain); });
+                         [](const ::testing::TestParamInfo<StopCase>& i) {
+                             return std::string(i.param.brain);
+                         });
 
 TEST_F(HuntScene, ChaseAimsTheGunBelowTheTargetByItsOffset) {
     ASSERT_TRUE(Load(std::string(kGround) + "," + Manager({0, 0, 20}, {50, 0, 50}) + "," +
@@ -213,8 +223,8 @@ TEST_F(HuntScene, ChaseRetargetsOnFlagChangesOnly) {
         << error;
     chase* brain = Obj("Enemy")->GetComponent<chase>();
     const FlagStep steps[] = {
-        {true, false, "Robot"},  {false, false, "Robot"}, {false, true, "Bike"}, {true, true, "Bike"},
-        {false, true, "Bike"},   {true, false, "Robot"},  {true, false, "Robot"}, {false, true, "Bike"},
+        {true, false, "Robot"}, {false, false, "Robot"}, {false, true, "Bike"},  {true, true, "Bike"},
+        {false, true, "Bike"},  {true, false, "Robot"},  {true, false, "Robot"}, {false, true, "Bike"},
     };
     Tick(); // start-up (the Transformation sets robot true, bike false)
     for (const FlagStep& s : steps) {
@@ -279,7 +289,8 @@ TEST_F(HuntScene, WaypointAdvancesWithinReachAndWrapsAround) {
     const struct {
         ic::Vec3 at;
         int expected;
-    } moves[] = {{{10.31f, 0, 0}, 0}, {{10.29f, 0, 0}, 1}, {{10, 0, 0}, 1}, {{20, 0.29f, 0}, 2}, {{30, 0, 0.2f}, 0}};
+    } moves[] = {
+        {{10.31f, 0, 0}, 0}, {{10.29f, 0, 0}, 1}, {{10, 0, 0}, 1}, {{20, 0.29f, 0}, 2}, {{30, 0, 0.2f}, 0}};
     for (const auto& m : moves) {
         T("Enemy").setPosition(m.at);
         Tick();
