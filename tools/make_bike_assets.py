@@ -84,6 +84,17 @@ def text(name, obj_id, rect, value, size, align="MiddleCenter"):
 
 # --------------------------------------------------------------------------- the bike
 
+def truck_model():
+    """The bike's player body: its hull collider and the damage receiver that shares PlayerHP with the robot."""
+    return {"name": "TruckModel", "tag": "Player", "layer": PLAYER, "components": [
+        {"type": "BoxCollider", "fields": {"center": [0, 0.78, 0], "size": [0.45, 0.55, 1.7]}},
+        {"type": "DamageManager", "fields": {"HP": 4000, "HitSound": ["sounds/hit.wav"],
+                                             "Effect": "templates/effects/wreck.json"}},
+        {"type": "PlayerPilot"},
+        {"type": "PlayerDead"},
+    ]}
+
+
 def bike():
     body = [
         mesh("Frame", "Box", (0, 0.62, 0), (0.16, 0.16, 1.25), DARK, rot=(-6, 0, 0)),
@@ -102,13 +113,14 @@ def bike():
         "name": "Bike", "id": "bike", "tag": "Player", "layer": PLAYER, "active": False,
         "components": [
             {"type": "Rigidbody", "fields": {"mass": 180, "drag": 0.05, "angularDrag": 0.5}},
-            {"type": "BoxCollider", "fields": {"center": [0, 0.78, 0], "size": [0.45, 0.55, 1.7]}},
+            # The rider: shots from the bike's weapons are the player's.
+            {"type": "PlayerPilot"},
             {"type": "MotorBike", "fields": {"fork": "#bike_fork", "control": "#bike_weapons"}},
             {"type": "BikeDashboard", "fields": {"speedText": "#bike_speed", "gearText": "#bike_gear"}},
             {"type": "AudioSource", "fields": {"clip": "sounds/engine_loop.wav", "loop": True, "playOnAwake": True,
                                                "volume": 0.35, "spatialBlend": 0}},
         ],
-        "children": [{"name": "Body", "children": body}, fork,
+        "children": [truck_model(), {"name": "Body", "children": body}, fork,
                      wheel("WheelBack", (0, 0.33, -0.75), "bike_wheel_back"),
                      {"name": "ModelSpot", "id": "bike_model_spot"},
                      {"name": "Weapons", "id": "bike_weapons", "template": "templates/player/robot_weapons.json",

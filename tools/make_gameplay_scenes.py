@@ -539,7 +539,8 @@ def game_manager(rig, cam_path, weapons_path, controls):
         {"path": "", "type": "Transformation", "fields": {
             "Player": body, "Robot": "PlayerRig", "robocamchild": cam_path, "playerPosition": body,
             "RoboObjects": robo_objects}},
-        {"path": "Minimap", "type": "MinimapCanvas", "fields": {"target": body}}]}
+        {"path": "Minimap", "type": "MinimapCanvas", "fields": {"target": body}},
+        {"path": "Bike/TruckModel", "type": "DamageManager", "fields": {"healthbar": "HUDCanvas/HUD/HealthBar/Fill"}}]}
 
 
 def hud_bodies(cam, weapons_path):
