@@ -3,10 +3,13 @@
 // the player's forms on the global flags and patrol; the Patrol state behaviour
 // walks the tagged waypoints. Scenes are loaded from JSON and ticked at 60 fps.
 #include "engine/animation/animation_system.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
+#include "game/combat/damage_manager.h"
 #include "game/combat/register_combat.h"
 #include "game/core/global_scripts.h"
 #include "game/enemies/chase.h"
@@ -33,6 +36,7 @@ struct HuntScene : ::testing::Test {
         ic::Assets::SetRoot(IC_SOURCE_DIR "/assets");
         ic::RegisterPhysicsTypes();
         ic::RegisterAnimationTypes();
+        ic::RegisterAudioTypes();
         ic::RegisterNavigationTypes();
         RegisterCombatTypes();
         Transformation::Register();
@@ -41,6 +45,9 @@ struct HuntScene : ::testing::Test {
         engine->AddSubsystem(std::make_unique<ic::PhysicsSystem>(ic::PhysicsSettings()));
         engine->AddSubsystem(std::make_unique<ic::NavigationSystem>());
         engine->AddSubsystem(std::make_unique<ic::AnimationSubsystem>());
+        ic::AudioServerDesc silent;
+        silent.silent = true;
+        engine->AddSubsystem(std::make_unique<ic::AudioSystem>(*engine, silent));
         GlobalScripts::robot = true;
         GlobalScripts::bike = false;
     }
@@ -330,6 +337,37 @@ TEST_F(HuntScene, Chase1EnemiesAllDriveTheControllerOfTheLastToStart) {
     EXPECT_EQ(Obj("First")->GetComponent<chase1>()->NPC.get(), Obj("First"));
     // No aiming: the gun keeps its own facing.
     EXPECT_GT(engine->Find("First/Gun")->transform().forward().z, 0.99f);
+}
+
+TEST_F(HuntScene, HuntingRobotGoesRoundABuildingStopsAndShootsThePlayer) {
+    // The robot stands behind a 20 x 10 x 20 m building, 85 m from where the enemy
+    // appears; 35 m from the robot the enemy has come past the building's far side.
+    ASSERT_TRUE(Load(std::string(kGround) + "," + Manager({0, 0, 45}, {80, 0, 80}) + R"(,
+        {"name": "Building", "position": [0, 5, 0],
+         "components": [{"type": "BoxCollider", "fields": {"size": [20, 10, 20]}}]})"))
+        << error;
+    ic::GameObject* robot = Obj("Robot");
+    robot->tag = "Player";
+    auto* body = robot->AddComponent<ic::CapsuleCollider>();
+    body->setCenter({0, 0.9f, 0});
+    auto* hp = robot->AddComponent<DamageManager>();
+    hp->HP = 1000;
+    Tick();
+    ic::GameObject* enemy = engine->Instantiate(ic::TemplateRef("templates/enemies/hunting_robot.json"),
+                                                {0, 0, -40}, ic::Quat(1, 0, 0, 0));
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_TRUE(enemy->GetComponent<ic::NavMeshAgent>()->isOnNavMesh());
+    bool entered = false;
+    Run(30.0f, [&] {
+        const ic::Vec3 p = enemy->transform().position();
+        entered |= std::abs(p.x) < 10.0f && std::abs(p.z) < 10.0f;
+    });
+    EXPECT_FALSE(entered);
+    const float d = glm::distance(enemy->transform().position(), robot->transform().position());
+    EXPECT_LE(d, 35.0f);
+    EXPECT_GT(d, 33.0f);
+    EXPECT_EQ(Look(enemy->name), "--A");
+    EXPECT_LT(hp->HP, 1000); // its shots reach the player's damage receiver
 }
 
 // Patrol as a state behaviour on the "Walk" state of enemy_patrol.controller.json.
