@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render_subsystem.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/register_combat.h"
 #include "game/core/global_scripts.h"
@@ -37,6 +38,7 @@ struct HuntScene : ::testing::Test {
         ic::RegisterPhysicsTypes();
         ic::RegisterAnimationTypes();
         ic::RegisterAudioTypes();
+        ic::RegisterRenderTypes(); // the shots' looks
         ic::RegisterNavigationTypes();
         RegisterCombatTypes();
         Transformation::Register();
