@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render_subsystem.h"
 #include "packages/bullet_targets/as_bullet_hiter.h"
 #include "packages/weapons/crash_handler.h"
 #include "packages/weapons/damageable.h"
@@ -45,6 +46,7 @@ struct Kit : ::testing::Test {
         engine = std::make_unique<Engine>();
         RegisterPhysicsTypes();
         RegisterAudioTypes();
+        RegisterRenderTypes(); // the templates carry their looks
         kit::RegisterWeaponKitTypes();
         bullets::RegisterBulletTargetTypes();
         Registry::Get().Component<Probe>("Probe");
