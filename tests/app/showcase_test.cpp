@@ -16,7 +16,10 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 int RunGame(const std::string& args, std::string& output) {
-    std::string cmd = "SDL_VIDEODRIVER=offscreen " + std::string(IC_GAME_BINARY) + " --headless " + args + " 2>&1";
+    // The GL driver keeps a few allocations of its own until exit; under the leak
+    // checker of a sanitizer build they would fail the run.
+    std::string cmd = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(IC_GAME_BINARY) +
+                      " --headless " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     char buf[4096];
     size_t n;
