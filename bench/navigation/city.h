@@ -33,6 +33,21 @@ inline std::vector<Block> City() {
     return blocks;
 }
 
+// The gameplay levels' city: 600 x 600 m of ground, 84 buildings of 20 to 30 m on a 48 m grid.
+inline std::vector<Block> WideCity() {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> foot(20.0f, 30.0f), tall(8.0f, 60.0f);
+    std::vector<Block> blocks;
+    for (int z = -5; z <= 5; ++z)
+        for (int x = -5; x <= 5; ++x) {
+            if (blocks.size() >= 84 || (x == 0 || z == 0)) continue; // two avenues stay open
+            const float h = tall(rng);
+            blocks.push_back(
+                {Vec3(48.0f * float(x), h * 0.5f, 48.0f * float(z)), Vec3(foot(rng), h, foot(rng)), 0});
+        }
+    return blocks;
+}
+
 // 16 blocks of 16 x 4 x 16 m spread over the 200 x 200 m ground.
 inline std::vector<Block> SixteenBlocks() {
     std::vector<Block> blocks;
@@ -42,9 +57,9 @@ inline std::vector<Block> SixteenBlocks() {
     return blocks;
 }
 
-inline NavMeshInput InputOf(const std::vector<Block>& blocks) {
+inline NavMeshInput InputOf(const std::vector<Block>& blocks, float groundSize = 200) {
     NavMeshInput in;
-    AddNavBox(in, Vec3(0, -0.5f, 0), Quat(1, 0, 0, 0), Vec3(200, 1, 200));
+    AddNavBox(in, Vec3(0, -0.5f, 0), Quat(1, 0, 0, 0), Vec3(groundSize, 1, groundSize));
     for (const Block& b : blocks)
         AddNavBox(in, b.center, AngleAxis(b.yaw, axis::kUp), b.size);
     return in;

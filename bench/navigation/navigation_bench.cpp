@@ -2,6 +2,7 @@
 // moving targets, and our agents beside a bare Detour crowd on the same mesh.
 //
 //   BM_BuildCityMesh/T ...... 200 buildings over 200 x 200 m, mesh build alone, T workers
+//   BM_BuildWideCityMesh/T .. 600 x 600 m with 84 buildings (the gameplay levels), T workers
 //   BM_RebuildCityScene ..... the same city as scene colliders: collect + build (scene load)
 //   BM_CityFrame/50 ......... one engine frame with 50 agents re-targeted every frame
 //   BM_Circles/M ............ M agents, 16 blocks of 16 x 4 x 16 m, each re-targeted every
@@ -42,6 +43,21 @@ void BM_BuildCityMesh(benchmark::State& state) {
     state.counters["polygons"] = mesh.polygonCount();
 }
 BENCHMARK(BM_BuildCityMesh)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The gameplay levels' size: 600 x 600 m with 84 buildings. Argument: worker threads.
+void BM_BuildWideCityMesh(benchmark::State& state) {
+    const NavMeshInput in = InputOf(WideCity(), 600);
+    NavMeshBuildSettings settings;
+    settings.buildThreads = int(state.range(0));
+    NavMesh mesh;
+    for (auto _ : state) {
+        std::string error;
+        if (!mesh.Build(in, settings, error)) state.SkipWithError(error.c_str());
+    }
+    state.counters["tiles"] = mesh.tileCount();
+    state.counters["polygons"] = mesh.polygonCount();
+}
+BENCHMARK(BM_BuildWideCityMesh)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct World {
     std::unique_ptr<Engine> engine;

@@ -80,11 +80,12 @@ void AddNavHeightfield(NavMeshInput& out, const HeightfieldData& field, Vec3 ori
     }
 }
 
-NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSystem& physics, uint32_t layers,
-                                    NavMeshInput& out) {
-    NavGeometryStats stats;
+namespace {
+
+// Calls fn(object, collider) for every collider the mesh is cut from.
+template <class F>
+void ForEachStaticCollider(Engine& engine, PhysicsSystem& physics, uint32_t layers, F&& fn) {
     physics.Sync();
-    const PhysicsWorld& world = physics.world();
     for (GameObject* obj : engine.AllObjects()) {
         if (!obj->activeInHierarchy() || obj->layer < 0 || obj->layer >= 32 || !((layers >> obj->layer) & 1u))
             continue;
@@ -95,56 +96,78 @@ NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSystem& physics, uint
             const Rigidbody* rb = c->attachedRigidbody();
             if (rb && !rb->isKinematic()) continue;
             if (obj->GetComponentInParent<NavMeshAgent>()) continue;
-            const ShapeDesc* d = world.ColliderShape(c->handle());
-            if (!d) continue;
-            // The shape is given in its owner's space: the body's object when the collider
-            // sits below its body, else the collider's own object.
-            const Transform& owner = rb && &rb->gameObject() != obj ? rb->transform() : c->transform();
-            const Vec3 op = owner.position();
-            const Quat orot = owner.rotation();
-            const Vec3 s = glm::abs(d->scale);
-            switch (d->type) {
-            case ShapeType::Box:
-                AddNavBox(out, op + orot * d->center, orot * d->rotation, d->size * s);
-                ++stats.boxes;
-                break;
-            case ShapeType::Sphere:
-            case ShapeType::Capsule: {
-                const Aabb b = world.ColliderBounds(c->handle());
-                AddNavBox(out, b.Center(), Quat(1, 0, 0, 0), b.Size(), false);
-                ++stats.obstacles;
-                break;
-            }
-            case ShapeType::Mesh: {
-                const CollisionMesh* m = d->mesh.get();
-                if (!m || m->vertices.size() < 3 || m->indices.size() < 3) {
-                    ++stats.unusable;
-                    break;
-                }
-                const Quat r = orot * d->rotation;
-                const Vec3 centre = op + orot * d->center;
-                const size_t n = m->vertices.size();
-                for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
-                    const uint32_t a = m->indices[i], b = m->indices[i + 1], cc = m->indices[i + 2];
-                    if (a >= n || b >= n || cc >= n) continue;
-                    out.AddTriangle(centre + r * (m->vertices[a] * d->scale),
-                                    centre + r * (m->vertices[b] * d->scale),
-                                    centre + r * (m->vertices[cc] * d->scale), true);
-                }
-                ++stats.meshes;
-                break;
-            }
-            case ShapeType::Heightfield:
-                if (!d->heightfield) {
-                    ++stats.unusable;
-                    break;
-                }
-                AddNavHeightfield(out, *d->heightfield, op + orot * d->center, orot, s);
-                ++stats.terrains;
-                break;
-            }
+            fn(*obj, *c);
         }
     }
+}
+
+} // namespace
+
+uint64_t NavGeometrySignature(Engine& engine, PhysicsSystem& physics, uint32_t layers) {
+    uint64_t h = 1469598103934665603ull; // FNV-1a over the colliders' ids, in scene order
+    ForEachStaticCollider(engine, physics, layers, [&](GameObject&, Collider& c) {
+        const uint64_t id = (uint64_t(c.id().index) << 32) | c.id().gen;
+        for (int b = 0; b < 8; ++b)
+            h = (h ^ ((id >> (8 * b)) & 0xffu)) * 1099511628211ull;
+    });
+    return h;
+}
+
+NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSystem& physics, uint32_t layers,
+                                    NavMeshInput& out) {
+    NavGeometryStats stats;
+    const PhysicsWorld& world = physics.world();
+    ForEachStaticCollider(engine, physics, layers, [&](GameObject& obj, Collider& c) {
+        const ShapeDesc* d = world.ColliderShape(c.handle());
+        if (!d) return;
+        // The shape is given in its owner's space: the body's object when the collider
+        // sits below its body, else the collider's own object.
+        const Rigidbody* rb = c.attachedRigidbody();
+        const Transform& owner = rb && &rb->gameObject() != &obj ? rb->transform() : c.transform();
+        const Vec3 op = owner.position();
+        const Quat orot = owner.rotation();
+        const Vec3 s = glm::abs(d->scale);
+        switch (d->type) {
+        case ShapeType::Box:
+            AddNavBox(out, op + orot * d->center, orot * d->rotation, d->size * s);
+            ++stats.boxes;
+            break;
+        case ShapeType::Sphere:
+        case ShapeType::Capsule: {
+            const Aabb b = world.ColliderBounds(c.handle());
+            AddNavBox(out, b.Center(), Quat(1, 0, 0, 0), b.Size(), false);
+            ++stats.obstacles;
+            break;
+        }
+        case ShapeType::Mesh: {
+            const CollisionMesh* m = d->mesh.get();
+            if (!m || m->vertices.size() < 3 || m->indices.size() < 3) {
+                ++stats.unusable;
+                break;
+            }
+            const Quat r = orot * d->rotation;
+            const Vec3 centre = op + orot * d->center;
+            const size_t n = m->vertices.size();
+            for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+                const uint32_t a = m->indices[i], b = m->indices[i + 1], cc = m->indices[i + 2];
+                if (a >= n || b >= n || cc >= n) continue;
+                out.AddTriangle(centre + r * (m->vertices[a] * d->scale),
+                                centre + r * (m->vertices[b] * d->scale),
+                                centre + r * (m->vertices[cc] * d->scale), true);
+            }
+            ++stats.meshes;
+            break;
+        }
+        case ShapeType::Heightfield:
+            if (!d->heightfield) {
+                ++stats.unusable;
+                break;
+            }
+            AddNavHeightfield(out, *d->heightfield, op + orot * d->center, orot, s);
+            ++stats.terrains;
+            break;
+        }
+    });
     return stats;
 }
 

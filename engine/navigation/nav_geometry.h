@@ -32,6 +32,10 @@ struct NavGeometryStats {
 NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSystem& physics, uint32_t layers,
                                     NavMeshInput& out);
 
+// A value that changes when the set of colliders CollectNavGeometry would read
+// changes (colliders added, removed, switched on or off); not their poses.
+uint64_t NavGeometrySignature(Engine& engine, PhysicsSystem& physics, uint32_t layers);
+
 // Shape helpers (world space), also used by tools and benchmarks.
 // A box of full size `size` at `center` turned by `rotation`; `solid` adds its footprint
 // so that the ground inside it is not walkable.

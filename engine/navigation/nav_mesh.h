@@ -41,7 +41,6 @@ struct NavMeshBuildSettings {
     float agentMaxSlope = 45.0f;       // steepest walkable slope, degrees
     int tileSize = 64;                 // cells along a tile's side
     float regionMinSize = 8.0f;        // islands smaller than this squared (cells) are dropped
-    float regionMergeSize = 20.0f;     // regions smaller than this squared (cells) merge into neighbours
     float edgeMaxLength = 12.0f;       // longest polygon edge, metres
     float edgeMaxError = 1.3f;         // how far outlines may stray from the voxel border, cells
     float detailSampleDistance = 6.0f; // height detail sampling, cells (0 = none)

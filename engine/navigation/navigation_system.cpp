@@ -117,23 +117,41 @@ void NavigationSystem::SceneUnloading() {
     state_ = MeshState::Waiting;
 }
 
+// Level set-ups often place their level at start-up (an environment instantiated in a
+// Start): the mesh built at load is checked once more at the first frame, and built
+// again when the static colliders are no longer the same. A failure at load is only
+// reported then.
 void NavigationSystem::SceneLoaded() {
-    Rebuild();
+    Build(true);
+    recheck_ = true;
 }
 
 bool NavigationSystem::Rebuild() {
+    return Build(false);
+}
+
+uint32_t NavigationSystem::LayersInUse() const {
+    const Engine* engine = Engine::TryGet();
+    const NavMeshSettings* ns = engine ? engine->FindObjectOfType<NavMeshSettings>() : nullptr;
+    return ns ? ns->layers.bits : layers;
+}
+
+bool NavigationSystem::Build(bool quiet) {
     const auto t0 = std::chrono::steady_clock::now();
     Engine* engine = Engine::TryGet();
     NavMeshBuildSettings s = settings;
-    uint32_t mask = layers;
-    if (engine) {
-        if (auto* ns = engine->FindObjectOfType<NavMeshSettings>()) {
-            s = ns->ToBuildSettings();
-            mask = ns->layers.bits;
-        }
-    }
+    if (engine)
+        if (auto* ns = engine->FindObjectOfType<NavMeshSettings>()) s = ns->ToBuildSettings();
+    const uint32_t mask = LayersInUse();
     const std::string scene = SceneName();
     auto fail = [&](const std::string& why) {
+        if (quiet) {
+            // Agents wait, keeping their destinations, for the check at the first frame.
+            DropCrowd();
+            mesh_ = std::make_unique<NavMesh>();
+            state_ = MeshState::Waiting;
+            return false;
+        }
         // Menus have neither colliders nor agents: nothing worth a warning there.
         Log::Write(agents_.empty() ? LogLevel::Info : LogLevel::Warning,
                    "navigation: scene " + scene + ": " + why + "; no navigation mesh");
@@ -142,18 +160,19 @@ bool NavigationSystem::Rebuild() {
     };
     PhysicsSystem* physics = PhysicsSystem::Current();
     if (!engine || !physics) return fail("no physics to read colliders from");
+    signature_ = NavGeometrySignature(*engine, *physics, mask);
     NavMeshInput input;
     const NavGeometryStats stats = CollectNavGeometry(*engine, *physics, mask, input);
-    if (stats.unusable)
-        Log::Warning("navigation: scene " + scene + ": " + std::to_string(stats.unusable) +
-                     " mesh or terrain colliders have no usable data and were left out");
     if (stats.total() == 0) return fail("no static colliders");
     auto mesh = std::make_unique<NavMesh>();
     std::string error, warning;
     const bool ok = mesh->Build(input, s, error, &warning);
     buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (!warning.empty()) Log::Warning("navigation: scene " + scene + ": " + warning);
     if (!ok) return fail(error);
+    if (stats.unusable)
+        Log::Warning("navigation: scene " + scene + ": " + std::to_string(stats.unusable) +
+                     " mesh or terrain colliders have no usable data and were left out");
+    if (!warning.empty()) Log::Warning("navigation: scene " + scene + ": " + warning);
     Log::Info("navigation: scene " + scene + ": " + std::to_string(mesh->tileCount()) + " tiles, " +
               std::to_string(mesh->polygonCount()) + " polygons from " + std::to_string(stats.total()) +
               " colliders in " + std::to_string(int(buildMs_ + 0.5)) + " ms");
@@ -497,6 +516,14 @@ void NavigationSystem::WriteBack(NavMeshAgent& a, float dt) {
 }
 
 void NavigationSystem::Frame() {
+    if (recheck_) {
+        recheck_ = false;
+        Engine* e = Engine::TryGet();
+        PhysicsSystem* physics = PhysicsSystem::Current();
+        if (state_ != MeshState::Ready || !e || !physics ||
+            NavGeometrySignature(*e, *physics, LayersInUse()) != signature_)
+            Build(false);
+    }
     if (state_ != MeshState::Ready || !crowd_) return;
     Engine* engine = Engine::TryGet();
     const float dt = engine ? engine->deltaTime() : 0.0f;

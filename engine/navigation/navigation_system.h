@@ -4,7 +4,9 @@
 // Frame order: agents are moved in the Frame hook (after Update, delayed calls and
 // routines, before animation) by the frame's game time, so a time scale of 0 holds
 // them. SceneLoaded builds the mesh from the static colliders (nav_geometry.h) and
-// puts the scene's agents on it; SceneUnloading drops both.
+// puts the scene's agents on it; the first frame after it builds again if the set of
+// static colliders changed meanwhile (a level placed by a Start). Later changes to
+// the level need a call to Rebuild. SceneUnloading drops mesh and crowd.
 //
 // Build settings come from a NavMeshSettings component in the scene when there is
 // one, else from `settings`. A level without usable geometry logs why and runs on
@@ -84,6 +86,9 @@ class NavigationSystem final : public Subsystem {
 
   private:
     enum class MeshState { Waiting, Ready, Failed };
+    // quiet: a failure leaves the agents waiting instead of reporting (scene load).
+    bool Build(bool quiet);
+    uint32_t LayersInUse() const;
     void DropCrowd();
     bool EnsureCrowd(int needed);
     // `teleport`: an agent already in the crowd is moved in place; `lifted`: the object
@@ -104,6 +109,8 @@ class NavigationSystem final : public Subsystem {
     float crowdMaxRadius_ = 0;
     std::vector<NavMeshAgent*> agents_;
     MeshState state_ = MeshState::Waiting;
+    bool recheck_ = false;   // look at the static colliders again at the next frame
+    uint64_t signature_ = 0; // of the colliders the mesh was built from
     double buildMs_ = 0;
     NavigationSystem* previous_ = nullptr;
 };

@@ -443,6 +443,9 @@ TEST_P(BrokenLevels, LogAndRunOn) {
     std::string objects = c.objects;
     if (!objects.empty()) objects += ",";
     ASSERT_TRUE(Load(objects + AgentJson("Agent", {0, 0, 0}))) << error;
+    // Reported at the first frame, when the level had its chance to be set up.
+    EXPECT_FALSE(Logged("no navigation mesh"));
+    engine->Tick(0.02f);
     EXPECT_FALSE(nav->mesh().valid());
     EXPECT_TRUE(Logged(std::string("navigation: scene 'test': ") + c.logged)) << c.name;
     EXPECT_TRUE(Logged("NavMeshAgent 'Agent' has no navigation mesh")) << c.name;
@@ -483,6 +486,33 @@ INSTANTIATE_TEST_SUITE_P(
             n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return n;
     });
+
+// Puts the level's ground in place at start-up, as a level set-up does.
+class PlaceLevel : public Behaviour {
+  public:
+    void Start() override {
+        GameObject* ground = Engine::Get().CreateObject("PlacedGround");
+        ground->transform().setPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->setSize({60, 1, 60});
+    }
+};
+
+TEST_F(NavScene, LevelPlacedAtStartUpGetsItsMeshAtTheFirstFrame) {
+    Registry::Get().Component<PlaceLevel>("PlaceLevel");
+    ASSERT_TRUE(Load(R"({"name": "Setup", "components": [{"type": "PlaceLevel"}]}, {"name": "Agent",
+        "position": [-10, 0, 0], "components": [{"type": "NavMeshAgent"},
+        {"type": "GoOnAwake", "fields": {"goal": [10, 0, 0]}}]})"))
+        << error;
+    NavMeshAgent* agent = Agent("Agent");
+    EXPECT_TRUE(engine->Find("Agent")->GetComponent<GoOnAwake>()->accepted); // kept until the mesh exists
+    EXPECT_FALSE(agent->isOnNavMesh());
+    engine->Tick(0.02f);
+    ASSERT_TRUE(nav->mesh().valid());
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_FALSE(Logged("no navigation mesh"));
+    Run(8.0f);
+    EXPECT_LT(glm::distance(Pos("Agent"), Vec3(10, 0, 0)), 0.3f);
+}
 
 TEST_F(NavScene, NextSceneGetsItsOwnMeshAndDebugLines) {
     ASSERT_TRUE(Load(std::string(kGround) + "," + kBuilding));

@@ -350,6 +350,10 @@ TEST_F(HuntScene, HuntingRobotGoesRoundABuildingStopsAndShootsThePlayer) {
         << error;
     ic::GameObject* robot = Obj("Robot");
     robot->tag = "Player";
+    // A moving body, as the player's robot is: not part of the navigation mesh.
+    auto* rb = robot->AddComponent<ic::Rigidbody>();
+    rb->setUseGravity(false);
+    rb->setConstraints(ic::kFreezeAll);
     auto* body = robot->AddComponent<ic::CapsuleCollider>();
     body->setCenter({0, 0.9f, 0});
     auto* hp = robot->AddComponent<DamageManager>();
