@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace ic {
 
@@ -47,6 +48,28 @@ std::string Where(const NavMeshAgent& a) {
 std::string SceneName() {
     const Engine* e = Engine::TryGet();
     return e ? "'" + e->activeScene().name + "'" : "''";
+}
+
+// Hash of a mesh's whole input: geometry and settings.
+uint64_t InputHash(const NavMeshInput& in, const NavMeshBuildSettings& s) {
+    auto bytes = [](const void* p, size_t n) {
+        return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(p), n));
+    };
+    uint64_t h = 0;
+    auto mix = [&](uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(bytes(in.vertices.data(), in.vertices.size() * sizeof(float)));
+    mix(bytes(in.triangles.data(), in.triangles.size() * sizeof(int)));
+    mix(bytes(in.walkable.data(), in.walkable.size()));
+    for (const NavSolid& sd : in.solids) {
+        mix(bytes(sd.footprint.data(), sd.footprint.size() * sizeof(Vec3)));
+        mix(bytes(&sd.minY, sizeof(float)));
+        mix(bytes(&sd.maxY, sizeof(float)));
+    }
+    const float f[] = {s.cellSize,      s.cellHeight,      s.agentRadius,          s.agentHeight,
+                       s.agentMaxClimb, s.agentMaxSlope,   s.regionMinSize,        s.edgeMaxLength,
+                       s.edgeMaxError,  float(s.tileSize), s.detailSampleDistance, s.detailSampleMaxError};
+    mix(bytes(f, sizeof f));
+    return h;
 }
 
 bool Pending(unsigned char state) {
@@ -113,7 +136,13 @@ NavigationSystem* NavigationSystem::Current() {
 
 void NavigationSystem::SceneUnloading() {
     DropCrowd();
-    mesh_->Clear();
+    // Kept for the next scene: a reload of the same level uses it again.
+    if (mesh_->valid()) {
+        spare_ = std::move(mesh_);
+        spareHash_ = meshHash_;
+    }
+    mesh_ = std::make_unique<NavMesh>();
+    meshHash_ = 0;
     state_ = MeshState::Waiting;
 }
 
@@ -164,11 +193,22 @@ bool NavigationSystem::Build(bool quiet) {
     NavMeshInput input;
     const NavGeometryStats stats = CollectNavGeometry(*engine, *physics, mask, input);
     if (stats.total() == 0) return fail("no static colliders");
+    // The same geometry with the same settings gives the same mesh: reuse it.
+    const uint64_t hash = InputHash(input, s);
+    if (mesh_->valid() && hash == meshHash_) return true; // the colliders changed, not what they shape
+    if (spare_ && spare_->valid() && hash == spareHash_) {
+        meshHash_ = hash;
+        spareHash_ = 0;
+        Log::Info("navigation: scene " + scene + ": same level as before, navigation mesh kept");
+        SetMesh(std::move(spare_));
+        return true;
+    }
     auto mesh = std::make_unique<NavMesh>();
     std::string error, warning;
     const bool ok = mesh->Build(input, s, error, &warning);
     buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!ok) return fail(error);
+    meshHash_ = hash;
     if (stats.unusable)
         Log::Warning("navigation: scene " + scene + ": " + std::to_string(stats.unusable) +
                      " mesh or terrain colliders have no usable data and were left out");

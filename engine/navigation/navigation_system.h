@@ -104,6 +104,9 @@ class NavigationSystem final : public Subsystem {
         void operator()(dtCrowd* c) const;
     };
     std::unique_ptr<NavMesh> mesh_;
+    uint64_t meshHash_ = 0;          // of the input mesh_ was built from
+    std::unique_ptr<NavMesh> spare_; // the previous scene's mesh, for a reload of the same level
+    uint64_t spareHash_ = 0;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
     int crowdCapacity_ = 0;
     float crowdMaxRadius_ = 0;

@@ -514,6 +514,24 @@ TEST_F(NavScene, LevelPlacedAtStartUpGetsItsMeshAtTheFirstFrame) {
     EXPECT_LT(glm::distance(Pos("Agent"), Vec3(10, 0, 0)), 0.3f);
 }
 
+TEST_F(NavScene, ReloadingTheSameLevelKeepsItsMesh) {
+    const std::string level = std::string(kGround) + "," + kBuilding + "," + AgentJson("Agent", {0, 0, -15});
+    ASSERT_TRUE(Load(level));
+    const NavMeshPath first = Navigation::CalculatePath({0, 0, -15}, {0, 0, 15});
+    ASSERT_TRUE(Load(level));
+    EXPECT_TRUE(Logged("same level as before, navigation mesh kept"));
+    EXPECT_TRUE(Agent("Agent")->isOnNavMesh());
+    const NavMeshPath again = Navigation::CalculatePath({0, 0, -15}, {0, 0, 15});
+    ASSERT_EQ(again.status, NavMeshPath::Status::Complete);
+    EXPECT_EQ(again.corners.size(), first.corners.size());
+    EXPECT_NEAR(again.Length(), first.Length(), 1e-4f);
+    // A changed level is built anew.
+    Log::ClearLines();
+    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Agent", {0, 0, -15})));
+    EXPECT_FALSE(Logged("navigation mesh kept"));
+    EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).Length(), 30.0f, 0.1f);
+}
+
 TEST_F(NavScene, NextSceneGetsItsOwnMeshAndDebugLines) {
     ASSERT_TRUE(Load(std::string(kGround) + "," + kBuilding));
     std::vector<DebugLine> lines;
