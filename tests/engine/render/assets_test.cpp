@@ -8,13 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 namespace ic {
 namespace {
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("ic_render_" + name)).string();
+    // Each test runs in its own process, often side by side: one file name per process.
+    return (std::filesystem::temp_directory_path() / ("ic_render_" + std::to_string(::getpid()) + "_" + name)).string();
 }
 
 Image Checker(int w, int h) {
