@@ -38,6 +38,9 @@ STEEL = "#5d6b82"
 ORANGE = "#f08a24"
 
 ROBOT = "templates/enemies/enemy_robot.json"
+HUNTER = "templates/enemies/hunting_robot.json"  # the enemy robot with a navigation agent and chase
+SQUAD = "templates/enemies/hunting_squad.json"    # the same with chase1
+ROBOT_BODY = "PlayerRig/Vozododize"
 WANDERER = "templates/enemies/enemy_wanderer.json"
 JET = "templates/enemies/enemy_jet.json"
 TARGET = "templates/targets/shot_target.json"
@@ -292,6 +295,29 @@ def robot_line(prefix, x, z0, dz, n, yaw=180):
     return [("%s%d" % (prefix, i + 1), ROBOT, (x, 0, z0 + i * dz), yaw, {}) for i in range(n)]
 
 
+def hunters(prefix, x, z0, dz, n, yaw=180, waypoints=None):
+    """Hunting robots in a line; with `waypoints` (scene paths) they patrol them while the player is far."""
+    extra = {}
+    if waypoints:
+        extra = {"overrides": [{"type": "chase", "fields": {"patrol": True, "waypoints": waypoints}}]}
+    return [("%s%d" % (prefix, i + 1), HUNTER, (x, 0, z0 + i * dz), yaw, dict(extra)) for i in range(n)]
+
+
+def squad(prefix, x, z0, dz, n, target, yaw=180):
+    """Hunting robots that go for one fixed target and animate through one shared controller (chase1)."""
+    extra = {"overrides": [{"type": "chase1", "fields": {"player": target}}]}
+    return [("%s%d" % (prefix, i + 1), SQUAD, (x, 0, z0 + i * dz), yaw, dict(extra)) for i in range(n)]
+
+
+def waypoints(base, points):
+    """Objects tagged "waypoint" for the patrols of one level, and their scene paths."""
+    objs = [{"name": "WP%d" % k, "tag": "waypoint", "position": [x, 0, z]} for k, (x, z) in enumerate(points)]
+    return {"name": "Waypoints", "children": objs}, ["%s/Waypoints/WP%d" % (base, k) for k in range(len(points))]
+
+
+PATROL_POINTS = [(-25, 10), (25, 10), (25, 40), (-25, 40)]
+
+
 def orders(members, text):
     """The step's first object carries the orders shown when the step starts."""
     name, tmpl, pos, yaw, extra = members[0]
@@ -328,7 +354,7 @@ LEVELS = [
      "extra": "reactor"},
     # 2: alien robots hold the city; then reach the extraction point
     {"spawn": (0, -60, 0), "time": 240, "intro": 3.5,
-     "steps": [("Kill", robot_line("Alien", -8, -20, 14, 4, 180), True),
+     "steps": [("Kill", hunters("Alien", -8, -20, 14, 4, 180), True),
                ("Kill", [("Extraction", None, (30, 2, 50), 0,
                           {"orders": "The city is clear. Reach the extraction point!"})], True)]},
     # 3: jets control the sky
@@ -350,16 +376,18 @@ LEVELS = [
      "steps": [("Kill", jets("Jet", 8, 150, 55), False)]},
     # 8: alien robots invade the city; reinforcements come through the gate
     {"spawn": (0, -60, 0), "time": 200, "intro": 3.0,
-     "steps": [("Kill", ring("Alien", ROBOT, 6, 22, 0, (0, 10)), False)],
-     "extra": "gate"},
+     "steps": [("Kill", ring("Alien", ROBOT, 3, 22, 0, (0, 10)) +
+                hunters("Patroller", -25, 10, 15, 3, 90,
+                        waypoints=["Levels/Level8/Waypoints/WP%d" % k for k in range(len(PATROL_POINTS))]), False)],
+     "extra": "gate", "patrol": PATROL_POINTS},
     # 9: alien robots hold the main city (as 2), in two waves
     {"spawn": (-30, -55, 30), "time": 240, "intro": 3.5,
      "steps": [("Kill", robot_line("Alien", -10, -15, 12, 3), True),
-               ("Kill", orders(robot_line("AlienB", 14, -5, 12, 3),
+               ("Kill", orders(squad("AlienB", 14, -5, 12, 3, ROBOT_BODY),
                                "A second wave is coming from the east. Hold the city!"), True)]},
     # 10: free battle: robots and jets, and wanderers that keep coming
     {"spawn": (0, -55, 0), "time": 600, "intro": 3.0,
-     "steps": [("Kill", ring("Robot", ROBOT, 6, 30, 0, (0, 0)) + jets("Jet", 4, 150, 50), False)],
+     "steps": [("Kill", ring("Robot", HUNTER, 6, 30, 0, (0, 0)) + jets("Jet", 4, 150, 50), False)],
      "extra": "spawners"},
 ]
 
@@ -397,6 +425,8 @@ def level_content(i, lv):
              "components": [{"type": "Camera", "fields": {"depth": 5, "fieldOfView": 55, "farClipPlane": 800}}]}]},
         {"name": "Look", "rotation": [18, 0, 0]},
     ]})
+    if lv.get("patrol"):
+        kids.append(waypoints(base, lv["patrol"])[0])
     extra = lv.get("extra")
     if extra == "reactor":
         kids.append({"name": "Reactor", "position": [0, 0, 45], "children": [
@@ -426,6 +456,9 @@ def level_content(i, lv):
         kids.append({"name": "WandererSpawner", "position": [0, 0, 40], "components": [
             {"type": "EnemySpawner11", "fields": {"Objectman": [WANDERER], "timeSpawn": 8, "enemyCount": 6,
                                                   "radius": 15, "Tag": "Enemy"}}]})
+        kids.append({"name": "HunterSpawner", "position": [0, 0, -20], "components": [
+            {"type": "EnemySpawner11", "fields": {"Objectman": [HUNTER], "timeSpawn": 12, "enemyCount": 4,
+                                                  "radius": 20, "Tag": "Enemy"}}]})
     content = {"name": "Level%d" % i, "active": False, "children": kids}
     return content, {"All": steps}
 

@@ -3,6 +3,7 @@
 // the P key, the dialogs' buttons; and what the screen and the store show.
 #include "tests/game/frontend/headless_game.h"
 
+#include <cmath>
 #include <regex>
 
 namespace gametest {
@@ -341,6 +342,28 @@ TEST_F(MatchScene, TheSecondGameplaySceneCarriesTheSameLevels) {
     EXPECT_EQ(home.Events(), (std::vector<std::string>{"level_started_GamePlay_Pause_Level_4",
                                                        "level_started_GamePlay_Home_Level_4"}));
     EXPECT_EQ(home.dump["scene"]["build_index"], 2);
+}
+
+TEST_F(MatchScene, HuntingRobotsOfALevelCloseInOnThePlayer) {
+    Seed({{"Tank1", 3}});
+    // Level index 2: four hunting robots hold the city 40 to 80 m from the spawn point.
+    auto script = Json::array({ClickAt(5, "Canvas/LevelPanel/Level3"), ClickAt(680, "Canvas/PlayPanel/Play")});
+    auto distance = [](const GameRun& r, const std::string& enemy) {
+        const Json* e = r.Object("Levels/Level2/Step0/" + enemy);
+        const Json* p = r.Object("PlayerRig/Vozododize");
+        if (!e || !p) return -1.0;
+        double dx = (*e)["position"][0].get<double>() - (*p)["position"][0].get<double>();
+        double dz = (*e)["position"][2].get<double>() - (*p)["position"][2].get<double>();
+        return std::sqrt(dx * dx + dz * dz);
+    };
+    GameRun early = Run(890, script, "LevelSelection1");
+    GameRun later = Run(1200, script, "LevelSelection1");
+    for (const char* enemy : {"Alien1", "Alien4"}) {
+        double before = distance(early, enemy), after = distance(later, enemy);
+        ASSERT_GT(before, 36) << enemy;
+        EXPECT_LT(after, before - 3) << enemy << " walked from " << before << " to " << after;
+        EXPECT_GT(after, 30) << enemy << " stops near its firing range";
+    }
 }
 
 } // namespace
