@@ -7,11 +7,13 @@
 #include "engine/core/log.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render_subsystem.h"
 #include "game/combat/register_combat.h"
 #include "game/core/global_scripts.h"
 #include "game/enemies/chase.h"
 #include "game/enemies/register_chase.h"
 #include "game/player/transformation.h"
+#include "packages/weapons/projectile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +57,7 @@ void BM_HuntersFrame(benchmark::State& state) {
     RegisterPhysicsTypes();
     RegisterAnimationTypes();
     RegisterNavigationTypes();
+    RegisterRenderTypes(); // the shots' looks load; nothing is drawn without a render subsystem
     game::RegisterCombatTypes();
     game::Transformation::Register();
     game::RegisterChaseTypes();
@@ -86,8 +89,11 @@ void BM_HuntersFrame(benchmark::State& state) {
     for (auto* c : engine.FindObjectsOfType<game::chase>())
         walking += c->navAgent() && glm::length(c->navAgent()->velocity()) > 0.5f;
     state.counters["walking"] = walking;
+    // Shots in flight at the end: the frame includes their physics and hits.
+    state.counters["projectiles"] = double(engine.FindObjectsOfType<kit::Projectile>().size());
 }
-BENCHMARK(BM_HuntersFrame)->Arg(200)->Unit(benchmark::kMillisecond);
+// 100 is the free-battle load (goal: game logic and physics under 2 ms a frame, rendering aside).
+BENCHMARK(BM_HuntersFrame)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace ic
