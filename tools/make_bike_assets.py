@@ -177,7 +177,7 @@ def minimap():
     return {"name": "Minimap", "id": "minimap", "components": [
         {"type": "Camera", "fields": {"orthographic": True, "orthographicSize": 30, "depth": 10,
                                       "clearFlags": "SolidColor", "backgroundColor": [0.16, 0.2, 0.16, 1],
-                                      "rect": [0.015, 0.58, 0.2, 0.356], "nearClipPlane": 1, "farClipPlane": 400,
+                                      "rect": [0.6, 0.7, 0.1, 0.178], "nearClipPlane": 1, "farClipPlane": 400,
                                       "cullingMask": [0, 1, 4, PLAYER, GROUND, 10, ENEMY]}},
         {"type": "MinimapCanvas", "fields": {"mapCamera": "#minimap", "height": 60}}]}
 

@@ -249,6 +249,10 @@ def player_rig():
     rig["name"] = "PlayerRig"
     body = find(rig, lambda o: o.get("name") == "Vozododize") or find(rig, lambda o: o.get("id") == "robot")
     body["name"] = "Vozododize"
+    # The match HUD shows the player's health; the rig's own bar (for sandboxes) would double it.
+    own_bar = find(rig, lambda o: o.get("name") == "HealthBar")
+    if own_bar:
+        own_bar["active"] = False
     types = [c["type"] for c in body.get("components", [])]
     if "PlayerPilot" not in types:
         body["components"].append({"type": "PlayerPilot"})
