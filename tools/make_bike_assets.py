@@ -207,7 +207,10 @@ def hud():
                 "components": [{"type": "UIRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}],
                 "children": [to_robot, fire, weapon, dash]}
     return {"name": "TransformHUD", "layer": "UI", "components": [
-        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "sortingOrder": 6}}],
+        {"type": "Canvas", "fields": {"referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "sortingOrder": 6}},
+        # The "Transform" key presses whichever of the two buttons is shown.
+        {"type": "ButtonShortcut", "fields": {"buttonName": "Transform", "button": "#to_bike_button"}},
+        {"type": "ButtonShortcut", "fields": {"buttonName": "Transform", "button": "#to_robot_button"}}],
         "children": [to_bike, bike_hud]}
 
 

@@ -366,5 +366,16 @@ TEST_F(MatchScene, HuntingRobotsOfALevelCloseInOnThePlayer) {
     }
 }
 
+TEST_F(MatchScene, TheTransformKeyPressesWhicheverSwitchButtonIsShown) {
+    auto press = [](int frame) { return Json::array({Key(frame, "key_down", "v"), Key(frame + 2, "key_up", "v")}); };
+    Json once = With(Json::array({ClickAt(kPlayFrame, "Canvas/PlayPanel/Play")}), press(60));
+    GameRun bike = Run(400, once);
+    EXPECT_EQ(bike.Global("bike"), true);
+    EXPECT_EQ(bike.Global("robot"), false);
+    GameRun back = Run(700, With(once, press(420)));
+    EXPECT_EQ(back.Global("robot"), true);
+    EXPECT_EQ(back.Global("bike"), false);
+}
+
 } // namespace
 } // namespace gametest
