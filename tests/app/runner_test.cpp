@@ -1,11 +1,10 @@
 // Drives the game executable headless, as the automation contract says, and
 // checks what its dump reports.
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "tests/support/game_run.h"
 
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -13,11 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-struct RunResult {
-    int code = -1;
-    std::string output;
-    Json dump;
-};
+using RunResult = ictest::GameRun;
 
 class Runner : public ::testing::Test {
   protected:
@@ -30,30 +25,14 @@ class Runner : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     RunResult Run(const std::string& args) {
-        RunResult r;
-        fs::path dump = dir_ / "dump.json";
-        fs::remove(dump);
-        std::string cmd = std::string(IC_GAME_BINARY) + " --headless --data-dir '" + (dir_ / "data").string() +
-                          "' --dump '" + dump.string() + "' " + args + " 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-        int status = ::pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(dump);
-        if (in) r.dump = Json::parse(in, nullptr, false);
-        return r;
-    }
-
-    static const Json* Object(const Json& dump, const std::string& path) {
-        for (auto& o : dump["objects"])
-            if (o["path"] == path) return &o;
-        return nullptr;
+        std::vector<std::string> argv = {"--data-dir", (dir_ / "data").string()};
+        for (auto& w : ictest::Words(args)) argv.push_back(w);
+        return ictest::RunGame(std::move(argv), dir_, runs_++);
     }
 
     std::string Fixture(const std::string& name) { return std::string(IC_SOURCE_DIR) + "/tests/app/fixtures/" + name; }
     fs::path dir_;
+    int runs_ = 0;
 };
 
 TEST_F(Runner, ScriptedRunReportsItsStateInTheDump) {
@@ -66,7 +45,7 @@ TEST_F(Runner, ScriptedRunReportsItsStateInTheDump) {
     EXPECT_EQ(r.dump["scene"]["build_index"], -1); // loaded by name, not in the build list
     for (const char* key : {"real_time", "time_scale", "prefs", "events", "log", "statics", "objects"})
         EXPECT_TRUE(r.dump.contains(key)) << key;
-    const Json* box = Object(r.dump, "Box");
+    const Json* box = r.Object("Box");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->at("tag"), "Player");
     // 60 degrees per second for 30 frames of 0.025 s from 45 degrees; the speed is 0
@@ -96,14 +75,9 @@ TEST_F(Runner, BadInputIsRefusedWithANonZeroExitAndAMessage) {
 }
 
 TEST_F(Runner, ValidateChecksEveryPackagedSceneAndTemplate) {
-    std::string cmd = std::string(IC_GAME_BINARY) + " --validate 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = ::pclose(p);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    RunResult r = ictest::RunGame({"--validate"}, dir_, 0);
+    const std::string& out = r.output;
+    EXPECT_EQ(r.code, 0) << out;
     EXPECT_NE(out.find("0 with errors"), std::string::npos) << out;
 }
 

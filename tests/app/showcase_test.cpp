@@ -1,13 +1,12 @@
 // The showcase scene through the game executable: an offscreen screenshot is
 // checked loosely (sky above, ground below, the button's label drawn), and a
 // scripted click on its button reaches the scene.
+#include "tests/support/game_run.h"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -15,17 +14,15 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-int RunGame(const std::string& args, std::string& output) {
-    // The GL driver keeps a few allocations of its own until exit; under the leak
-    // checker of a sanitizer build they would fail the run.
-    std::string cmd = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(IC_GAME_BINARY) +
-                      " --headless " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int RunGame(const std::string& args, std::string& output, const fs::path& dir) {
+    // Offscreen GL without a display. The GL driver keeps a few allocations of its
+    // own until exit; under the leak checker of a sanitizer build they would fail the run.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    static int runs = 0;
+    ictest::GameRun r = ictest::RunGame(ictest::Words(args), dir, runs++);
+    output = r.output;
+    return r.code;
 }
 
 struct Pixels {
@@ -65,9 +62,9 @@ class Showcase : public ::testing::Test {
 TEST_F(Showcase, ScreenshotShowsSkyAboveGroundBelowAndTheButtonLabel) {
     fs::path shot = dir_ / "showcase.png";
     std::string out;
-    int code = RunGame("--scene Showcase --size 1280x720 --screenshot '" + shot.string() + "' --at-frame 10 --data-dir '" +
-                           (dir_ / "data").string() + "'",
-                       out);
+    int code = RunGame("--scene Showcase --size 1280x720 --screenshot " + shot.string() + " --at-frame 10 --data-dir " +
+                           (dir_ / "data").string(),
+                       out, dir_);
     ASSERT_EQ(code, 0) << out;
     if (!fs::exists(shot)) GTEST_SKIP() << "no GL context here, so no screenshot: " << out;
     Pixels px;
@@ -91,24 +88,14 @@ TEST_F(Showcase, ScreenshotShowsSkyAboveGroundBelowAndTheButtonLabel) {
 }
 
 TEST_F(Showcase, ClickingTheButtonReversesTheTower) {
-    fs::path dump = dir_ / "dump.json";
-    std::string out;
-    int code = RunGame("--scene Showcase --frames 30 --input '" + std::string(IC_SOURCE_DIR) +
-                           "/tests/app/fixtures/showcase_click.json' --data-dir '" + (dir_ / "data").string() +
-                           "' --dump '" + dump.string() + "'",
-                       out);
-    ASSERT_EQ(code, 0) << out;
-    std::ifstream in(dump);
-    Json d = Json::parse(in);
-    bool found = false;
-    for (auto& o : d["objects"])
-        if (o["path"] == "Tower")
-            for (auto& c : o["components"])
-                if (c["type"] == "Spinner") {
-                    EXPECT_EQ(c["fields"]["degreesPerSecond"], -20.0);
-                    found = true;
-                }
-    EXPECT_TRUE(found);
+    ictest::GameRun r = ictest::RunGame({"--scene", "Showcase", "--frames", "30", "--input",
+                                         std::string(IC_SOURCE_DIR) + "/tests/app/fixtures/showcase_click.json",
+                                         "--data-dir", (dir_ / "data").string()},
+                                        dir_, 100);
+    ASSERT_EQ(r.code, 0) << r.output;
+    Json spinner = r.Fields("Tower", "Spinner");
+    ASSERT_FALSE(spinner.is_null());
+    EXPECT_EQ(spinner["degreesPerSecond"], -20.0);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ TEST_F(Locomotion, StickForwardWithoutSprintWalksAtHalfForwardAndPitchOnePointFi
     Json audio = r.Fields(kRobot, "AudioSource");
     EXPECT_EQ(audio["clip"], "sounds/robot_move.wav");
     EXPECT_NEAR(audio["pitch"].get<float>(), 1.5f, 1e-4f);
-    EXPECT_GT(r.LogCount("robomovements"), 0);
+    EXPECT_GT(r.CountLog("robomovements"), 0);
     // Root motion moved it forward, along the camera's facing.
     auto p = r.Position(kRobot);
     EXPECT_GT(p[2], 2.0f);
@@ -150,7 +150,7 @@ TEST_F(Tornado, TimelineFromThePressAndTheBlockedButton) {
             EXPECT_LT(Distance(r.Position(kRobot + "/Tornado"), r.Position(kRobot)), 1e-3f);
         }
         if (c.seconds > 2.2) {
-            EXPECT_EQ(r.LogCount("click ignored"), 1);
+            EXPECT_EQ(r.CountLog("click ignored"), 1);
         }
     }
 }
@@ -174,13 +174,13 @@ TEST_F(ContactHealth, FourCountedHitsOfTwentyFiveKillTheRobotAndStopItsInput) {
     ASSERT_EQ(mid.code, 0) << mid.output;
     EXPECT_EQ(mid.Fields(kRobot, "HealthManager")["hp"], 50);
     EXPECT_NEAR(mid.Fields("Player/HUD/HealthBar/Fill", "Image")["fillAmount"].get<float>(), 0.5f, 1e-4f);
-    EXPECT_EQ(mid.LogCount("player dead"), 0);
+    EXPECT_EQ(mid.CountLog("player dead"), 0);
 
     GameRun r = Play(Fixture("Falling"), 330, stick);
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.Fields(kRobot, "HealthManager")["hp"], 0);
     EXPECT_NEAR(r.Fields("Player/HUD/HealthBar/Fill", "Image")["fillAmount"].get<float>(), 0.0f, 1e-4f);
-    EXPECT_EQ(r.LogCount("player dead"), 1);
+    EXPECT_EQ(r.CountLog("player dead"), 1);
     EXPECT_FALSE(r.HasComponent(kRobot, "MyThirdPersonUserControl"));
     EXPECT_EQ(r.State(kRobot), "Die");
     // The stick pushed after the death moved nothing.
@@ -260,7 +260,7 @@ TEST_F(Hammer, AHammerBeyondReachWaitsUntilTheRobotWalksUpToIt) {
     Json m = waiting.Fields(kRobot, "MeleeWeaponHandler");
     EXPECT_TRUE(m["HammerThrown"].get<bool>());
     EXPECT_TRUE(m["StartPulling"].get<bool>());
-    EXPECT_EQ(waiting.LogCount("hammer reset: "), 0);
+    EXPECT_EQ(waiting.CountLog("hammer reset: "), 0);
     EXPECT_GT(Distance(waiting.Position("Hammer"), waiting.Position(kRobot)), 6.0f);
     // Nothing on the slow-motion layer: time never slowed.
     EXPECT_NEAR(waiting.dump["time_scale"].get<float>(), 1.0f, 1e-6f);
@@ -269,7 +269,7 @@ TEST_F(Hammer, AHammerBeyondReachWaitsUntilTheRobotWalksUpToIt) {
     walk.push_back(At(420, {{"axis", {{"Vertical", 1}}}}));
     GameRun fetched = Play(Fixture("FarHammer"), 1200, walk);
     ASSERT_EQ(fetched.code, 0) << fetched.output;
-    EXPECT_EQ(fetched.LogCount("hammer reset: "), 1);
+    EXPECT_EQ(fetched.CountLog("hammer reset: "), 1);
     EXPECT_FALSE(fetched.Fields(kRobot, "MeleeWeaponHandler")["HammerThrown"].get<bool>());
 }
 

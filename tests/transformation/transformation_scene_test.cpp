@@ -68,7 +68,7 @@ class BikeSwitch : public playertest::HeadlessGame {
         return false;
     }
     static float Yaw(const GameRun& r, const std::string& path) { return r.Object(path)->at("rotation")[1].get<float>(); }
-    static int Errors(const GameRun& r) { return r.LogCount("rror"); }
+    static int Errors(const GameRun& r) { return r.CountLog("rror"); }
 };
 
 TEST_F(BikeSwitch, StartUpShowsTheRobotAloneWithItsButtonHudAndMinimap) {
@@ -162,12 +162,12 @@ TEST_F(BikeSwitch, RoundTripLeavesTheRobotWhereTheModelStoodFacingAsBefore) {
     EXPECT_EQ(Flags(mid)["bike"], true);
     EXPECT_EQ(Flags(mid)["robot"], false);
     EXPECT_EQ(mid.State(kModel), "IntoRobot");
-    EXPECT_EQ(mid.LogCount("after"), 0);
+    EXPECT_EQ(mid.CountLog("after"), 0);
 
     GameRun r = Run(back + kIntoRobotFrames + 6, events);
     EXPECT_EQ(Flags(r)["robot"], true);
     EXPECT_EQ(Flags(r)["bike"], false);
-    EXPECT_EQ(r.LogCount("after"), 1);
+    EXPECT_EQ(r.CountLog("after"), 1);
     ASSERT_TRUE(Active(r, kRobot));
     EXPECT_FALSE(Active(r, kBike));
     EXPECT_FALSE(Active(r, kModel));
