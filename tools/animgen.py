@@ -15,11 +15,12 @@ forward into down), root motion in the character's own space.
 Only the Python standard library is used.
 """
 
-import argparse
 import json
 import math
 import os
 import sys
+
+import assetgen
 
 # --- rigs: part paths below the animated object ------------------------------
 
@@ -496,33 +497,7 @@ def build_files():
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--out", default=os.path.join(here, "..", "assets", "animation"), help="output folder")
-    ap.add_argument("--check", action="store_true", help="compare with the files on disk instead of writing")
-    args = ap.parse_args()
-    files = build_files()
-    stale = []
-    for rel, text in files.items():
-        full = os.path.join(args.out, rel)
-        if args.check:
-            try:
-                with open(full, encoding="utf-8") as f:
-                    if f.read() != text:
-                        stale.append(rel)
-            except OSError:
-                stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w", encoding="utf-8") as f:
-            f.write(text)
-    if args.check:
-        if stale:
-            print("out of date: " + ", ".join(stale), file=sys.stderr)
-            return 1
-        print(f"{len(files)} files up to date")
-        return 0
-    print(f"wrote {len(files)} files under {os.path.normpath(args.out)}")
-    return 0
+    return assetgen.run(__doc__.splitlines()[0], os.path.join(here, "..", "assets", "animation"), build_files)
 
 
 if __name__ == "__main__":

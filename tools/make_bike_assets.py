@@ -17,11 +17,13 @@ on its camera, as the gameplay scenes have it.
 Only the Python standard library is used.
 """
 
-import argparse
 import copy
 import json
 import os
 import sys
+
+import assetgen
+from assetgen import find
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PLAYER, GROUND, ENEMY = 8, 9, 11
@@ -236,16 +238,6 @@ def template():
 
 # --------------------------------------------------------------------------- the sandbox
 
-def find(o, pred):
-    if pred(o):
-        return o
-    for c in o.get("children", []):
-        r = find(c, pred)
-        if r:
-            return r
-    return None
-
-
 def robot():
     """The robot template with weapons and the HUD on its camera."""
     with open(os.path.join(ROOT, "assets", "templates", "PlayerRobot.json")) as f:
@@ -322,32 +314,8 @@ def render(obj):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--out", default=os.path.join(ROOT, "assets"))
-    ap.add_argument("--check", action="store_true")
-    args = ap.parse_args()
-    stale = []
-    for rel, obj in build_files().items():
-        path = os.path.join(args.out, rel)
-        text_out = render(obj)
-        if args.check:
-            try:
-                with open(path) as f:
-                    if f.read() != text_out:
-                        stale.append(rel)
-            except OSError:
-                stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text_out)
-    if args.check:
-        for rel in stale:
-            print("out of date: " + rel, file=sys.stderr)
-        print("%d files checked, %d out of date" % (len(build_files()), len(stale)))
-        return 1 if stale else 0
-    print("wrote %d files under %s" % (len(build_files()), args.out))
-    return 0
+    return assetgen.run(__doc__.split("\n")[0], os.path.join(ROOT, "assets"),
+                        lambda: {rel: render(obj) for rel, obj in build_files().items()})
 
 
 if __name__ == "__main__":

@@ -21,6 +21,8 @@ import json
 import os
 import random
 
+from assetgen import find
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES = os.path.join(ROOT, "assets", "scenes")
 ENVIRONMENTS = os.path.join(ROOT, "assets", "templates", "environments")
@@ -230,16 +232,6 @@ def write_environments():
 
 
 # --------------------------------------------------------------------------- the player
-
-def find(o, pred):
-    if pred(o):
-        return o
-    for c in o.get("children", []):
-        r = find(c, pred)
-        if r:
-            return r
-    return None
-
 
 def player_rig():
     """The robot template, fitted out for the match where it is not yet."""

@@ -13,10 +13,11 @@ ground and head-room probes test), 10 slow-motion targets, 11 enemies.
 Only the Python standard library is used.
 """
 
-import argparse
 import json
 import os
 import sys
+
+import assetgen
 
 PLAYER, GROUND, SLOWMO, ENEMY = 8, 9, 10, 11
 
@@ -363,34 +364,9 @@ def outputs():
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
-    ap.add_argument("--out", default=root)
-    ap.add_argument("--check", action="store_true")
-    args = ap.parse_args()
-    stale = []
-    for rel, doc in outputs().items():
-        text = json.dumps(doc, indent=1) + "\n"
-        path = os.path.join(args.out, rel)
-        if args.check:
-            try:
-                with open(path) as f:
-                    if f.read() != text:
-                        stale.append(rel)
-            except OSError:
-                stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
-    if args.check:
-        if stale:
-            print("out of date: " + ", ".join(stale))
-            return 1
-        print("%d files up to date" % len(outputs()))
-        return 0
-    print("wrote %d files under %s" % (len(outputs()), os.path.normpath(args.out)))
-    return 0
+    return assetgen.run(__doc__.split("\n")[0], root,
+                        lambda: {rel: json.dumps(doc, indent=1) + "\n" for rel, doc in outputs().items()})
 
 
 if __name__ == "__main__":
