@@ -427,9 +427,7 @@ GameObject* Engine::Find(std::string_view name) const {
     if (name.find('/') != std::string_view::npos) {
         std::string_view first = name.substr(0, name.find('/'));
         std::string_view rest = name.substr(name.find('/') + 1);
-        if (first.empty()) {
-            return Find(rest.find('/') == std::string_view::npos ? rest : rest);
-        }
+        if (first.empty()) return Find(rest); // "/Root/Child"
         for (GameObject* r : roots_)
             if (r->name == first && r->activeInHierarchy()) {
                 Transform* t = r->transform().Find(rest);
@@ -437,21 +435,25 @@ GameObject* Engine::Find(std::string_view name) const {
             }
         return nullptr;
     }
-    for (GameObject* o : AllObjects())
-        if (o->activeInHierarchy() && o->name == name) return o;
-    return nullptr;
+    GameObject* found = nullptr;
+    VisitObjects([&](GameObject& o) { return o.name == name && (found = &o); }, false);
+    return found;
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
-    for (GameObject* o : AllObjects())
-        if (o->activeInHierarchy() && o->tag == tag) return o;
-    return nullptr;
+    GameObject* found = nullptr;
+    VisitObjects([&](GameObject& o) { return o.tag == tag && (found = &o); }, false);
+    return found;
 }
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (GameObject* o : AllObjects())
-        if (o->activeInHierarchy() && o->tag == tag) out.push_back(o);
+    VisitObjects(
+        [&](GameObject& o) {
+            if (o.tag == tag) out.push_back(&o);
+            return false;
+        },
+        false);
     return out;
 }
 

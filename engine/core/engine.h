@@ -127,6 +127,14 @@ class Engine {
     const std::vector<GameObject*>& roots() const { return roots_; }
     // Every object, depth first in scene order.
     std::vector<GameObject*> AllObjects() const;
+    // Visits the objects depth first in scene order without copying the list;
+    // `visit(GameObject&)` returns true to stop. Inactive subtrees are skipped
+    // unless `includeInactive`. Returns whether a visit stopped the walk.
+    template <class F> bool VisitObjects(F&& visit, bool includeInactive = true) const {
+        for (GameObject* r : roots_)
+            if (VisitTree(*r, visit, includeInactive)) return true;
+        return false;
+    }
 
     // --- lookup
     GameObject* Find(std::string_view nameOrPath) const; // active objects only
@@ -203,6 +211,13 @@ class Engine {
     Impl& impl() { return *impl_; }
 
   private:
+    template <class F> static bool VisitTree(GameObject& o, F& visit, bool includeInactive) {
+        if (!includeInactive && !o.activeInHierarchy()) return false;
+        if (visit(o)) return true;
+        for (Transform* c : o.transform().children())
+            if (VisitTree(c->gameObject(), visit, includeInactive)) return true;
+        return false;
+    }
     void RunPendingStarts();
     void RunPass(int pass);
     void ProcessEndOfFrame();
@@ -289,21 +304,26 @@ constexpr int kIgnoreRaycast = 2;
 // ---------------------------------------------------------------------------
 
 template <class T> T* Engine::FindObjectOfType(bool includeInactive) const {
-    for (GameObject* o : AllObjects()) {
-        if (!includeInactive && !o->activeInHierarchy()) continue;
-        for (auto& c : o->components())
-            if (auto p = dynamic_cast<T*>(c.get())) return p;
-    }
-    return nullptr;
+    T* found = nullptr;
+    VisitObjects(
+        [&](GameObject& o) {
+            for (auto& c : o.components())
+                if ((found = dynamic_cast<T*>(c.get()))) return true;
+            return false;
+        },
+        includeInactive);
+    return found;
 }
 
 template <class T> std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (GameObject* o : AllObjects()) {
-        if (!includeInactive && !o->activeInHierarchy()) continue;
-        for (auto& c : o->components())
-            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
-    }
+    VisitObjects(
+        [&](GameObject& o) {
+            for (auto& c : o.components())
+                if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            return false;
+        },
+        includeInactive);
     return out;
 }
 
