@@ -47,3 +47,28 @@ def run(description, default_out, files):
         return 0
     print("wrote %d files under %s" % (len(texts), os.path.normpath(args.out)))
     return 0
+
+
+# UI pieces of generated scenes (the UI layer's components as JSON).
+
+
+def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "UIRect", "fields": {"anchorMin": list(amin), "anchorMax": list(amax or amin),
+                                         "pivot": list(pivot), "anchoredPosition": list(pos),
+                                         "sizeDelta": list(size)}}
+
+
+def at(x, y, w, h):
+    """Fixed-size element centred at (x, y) from the bottom-left of a 1280x720 parent."""
+    return rect((0, 0), (0, 0), (x, y), (w, h))
+
+
+def stretch(inset=0):
+    return rect((0, 0), (1, 1), (0, 0), (-2 * inset, -2 * inset))
+
+
+def call(target, component, handler, arg=None):
+    b = {"target": target, "component": component, "handler": handler}
+    if arg is not None:
+        b["arg"] = arg
+    return b

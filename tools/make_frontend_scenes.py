@@ -11,6 +11,8 @@ and its percentage label. Run from the project root:
 import json
 import os
 
+from assetgen import at, call, rect, stretch
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES = os.path.join(ROOT, "assets", "scenes")
 CLICK = "sounds/click.wav"
@@ -31,21 +33,6 @@ GOLD = "#ffcc33"
 WHITE = "#ffffff"
 INK = "#0d1220"
 LOCKED = "#3a4356"
-
-
-def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "UIRect", "fields": {"anchorMin": list(amin), "anchorMax": list(amax or amin),
-                                         "pivot": list(pivot), "anchoredPosition": list(pos),
-                                         "sizeDelta": list(size)}}
-
-
-def at(x, y, w, h):
-    """Fixed-size element centred at (x, y) from the bottom-left of a 1280x720 parent."""
-    return rect((0, 0), (0, 0), (x, y), (w, h))
-
-
-def stretch(inset=0):
-    return rect((0, 0), (1, 1), (0, 0), (-2 * inset, -2 * inset))
 
 
 def obj(name, components=(), children=(), active=True, tag=None):
@@ -70,13 +57,6 @@ def image(color=WHITE, texture=None, raycast=True, **extra):
 def text(name, s, size, r, color=WHITE, align="MiddleCenter", bold=False):
     return obj(name, [r, {"type": "Text", "fields": {"text": s, "fontSize": size, "color": color,
                                                       "alignment": align, "bold": bold, "wordWrap": True}}])
-
-
-def call(target, component, handler, arg=None):
-    b = {"target": target, "component": component, "handler": handler}
-    if arg is not None:
-        b["arg"] = arg
-    return b
 
 
 def button(name, label, color, r, on_click=(), interactable=True, size=28, first_children=(), label_color=WHITE):

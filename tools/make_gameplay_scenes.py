@@ -21,7 +21,7 @@ import json
 import os
 import random
 
-from assetgen import find
+from assetgen import at, call, find, rect, stretch
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -50,24 +50,10 @@ TARGET = "templates/targets/shot_target.json"
 
 # --------------------------------------------------------------------------- UI helpers
 
-def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "UIRect", "fields": {"anchorMin": list(amin), "anchorMax": list(amax or amin),
-                                         "pivot": list(pivot), "anchoredPosition": list(pos),
-                                         "sizeDelta": list(size)}}
-
-
-def at(x, y, w, h):
-    """Fixed-size element centred at (x, y) from the bottom-left of a 1280x720 parent."""
-    return rect((0, 0), (0, 0), (x, y), (w, h))
-
 
 def corner(ax, ay, x, y, w, h):
     """Fixed-size element anchored and pivoted at a corner (ax, ay in 0/0.5/1), offset by (x, y)."""
     return rect((ax, ay), (ax, ay), (x, y), (w, h), (ax, ay))
-
-
-def stretch(inset=0):
-    return rect((0, 0), (1, 1), (0, 0), (-2 * inset, -2 * inset))
 
 
 def ui(name, components=(), children=(), active=True):
@@ -89,13 +75,6 @@ def text(name, s, size, r, color=WHITE, align="MiddleCenter", bold=False, active
     return ui(name, [r, {"type": "Text", "fields": {"text": s, "fontSize": size, "color": color, "alignment": align,
                                                      "bold": bold, "wordWrap": True, "raycastTarget": False}}],
               active=active)
-
-
-def call(target, component, handler, arg=None):
-    b = {"target": target, "component": component, "handler": handler}
-    if arg is not None:
-        b["arg"] = arg
-    return b
 
 
 def button(name, label, color, r, on_click, size=28):
