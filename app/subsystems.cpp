@@ -82,6 +82,10 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
 #ifdef IC_HAVE_ANIMATION
     engine.AddSubsystem(std::make_unique<AnimationSubsystem>());
 #endif
+#ifdef IC_HAVE_GAME
+    // Analytics, ads and push messages.
+    AddGameServices(engine);
+#endif
 #ifdef IC_HAVE_AUDIO
     {
         AudioServerDesc desc;

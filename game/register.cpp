@@ -88,15 +88,15 @@ void RegisterGameTypes() {
     RegisterMatchTypes();
     RegisterHudTypes();
 
-    ic::Engine* engine = ic::Engine::TryGet();
-    if (!engine) return;
-    GlobalScripts::RegisterDump(*engine);
-    // The packages run inside the frame of the engine that registered the game.
+}
+
+void AddGameServices(ic::Engine& engine) {
+    GlobalScripts::RegisterDump(engine);
     analytics::Client::SetOutputFolder(ic::DataDirPath());
-    if (!engine->GetSubsystem<analytics::AnalyticsSubsystem>())
-        engine->AddSubsystem(std::make_unique<analytics::AnalyticsSubsystem>());
-    if (!engine->GetSubsystem<ads::AdsSubsystem>()) engine->AddSubsystem(std::make_unique<ads::AdsSubsystem>());
-    if (!engine->GetSubsystem<push::PushSubsystem>()) engine->AddSubsystem(std::make_unique<push::PushSubsystem>());
+    if (!engine.GetSubsystem<analytics::AnalyticsSubsystem>())
+        engine.AddSubsystem(std::make_unique<analytics::AnalyticsSubsystem>());
+    if (!engine.GetSubsystem<ads::AdsSubsystem>()) engine.AddSubsystem(std::make_unique<ads::AdsSubsystem>());
+    if (!engine.GetSubsystem<push::PushSubsystem>()) engine.AddSubsystem(std::make_unique<push::PushSubsystem>());
 }
 
 } // namespace game

@@ -43,6 +43,7 @@ class GameFixture : public ::testing::Test {
         ic::ui::RegisterUITypes();
         ic::RegisterAudioTypes();
         RegisterGameTypes();
+        AddGameServices(*engine_);
         engine_->AddSubsystem(std::make_unique<ic::ui::UISubsystem>(*engine_));
     }
     void TearDown() override {
