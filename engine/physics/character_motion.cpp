@@ -100,7 +100,7 @@ uint32_t PhysicsWorld::Impl::MoveCharacter(ColliderRec& c, Vec3 displacement, co
         CharacterSweep cb(obj, dir);
         const btTransform from(btQuaternion::getIdentity(), pos);
         const btTransform to(btQuaternion::getIdentity(), pos + dir * (len + gap));
-        world->convexSweepTest(shape, from, to, cb, 0.0f);
+        SweepTest(*shape, from, to, cb, 0.0f);
         SweepHit h = cb.best;
         if (h.hit) {
             h.distance = cb.m_closestHitFraction * (len + gap);
@@ -124,7 +124,7 @@ uint32_t PhysicsWorld::Impl::MoveCharacter(ColliderRec& c, Vec3 displacement, co
         btCollisionWorld::ClosestRayResultCallback ray(from, to);
         ray.m_collisionFilterGroup = obj->getBroadphaseHandle()->m_collisionFilterGroup;
         ray.m_collisionFilterMask = obj->getBroadphaseHandle()->m_collisionFilterMask;
-        world->rayTest(from, to, ray);
+        RayTest(from, to, ray);
         return ray.hasHit() && ray.m_collisionObject != obj && ray.m_collisionObject->hasContactResponse() &&
                ray.m_hitNormalWorld.normalized().y() >= cosLimit;
     };
@@ -133,7 +133,7 @@ uint32_t PhysicsWorld::Impl::MoveCharacter(ColliderRec& c, Vec3 displacement, co
     for (int i = 0; i < 4; ++i) {
         place(pos);
         PenetrationProbe probe(obj);
-        world->contactTest(obj, probe);
+        ContactTest(*obj, probe);
         if (probe.push.length2() < 1e-10f) break;
         pos += probe.push;
     }

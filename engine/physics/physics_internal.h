@@ -145,6 +145,12 @@ struct PhysicsWorld::Impl {
     void DropPairs(btCollisionObject* obj);
 
     void CollectContacts();
+    // Scene queries in the form of btCollisionWorld's, but exact against boxes of any size
+    // (see physics_queries.cpp); every query and character move goes through these.
+    void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
+    void SweepTest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                   btCollisionWorld::ConvexResultCallback& cb, float allowedPenetration) const;
+    void ContactTest(const btCollisionObject& obj, btCollisionWorld::ContactResultCallback& cb) const;
     uint32_t MoveCharacter(ColliderRec& c, Vec3 displacement, const CharacterMoveSettings& s, bool allowStep);
 };
 
