@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/autoplay.h"
 #include "app/subsystems.h"
 
 namespace ic::app {
@@ -25,6 +26,7 @@ std::string Usage() {
     return "usage: ironclash [--headless] [--scene NAME|INDEX] [--frames N] [--dt SECONDS] [--seed N]\n"
            "                 [--input SCRIPT.json] [--data-dir DIR] [--dump FILE]\n"
            "                 [--screenshot FILE --at-frame N] [--size WxH] [--fullscreen]\n"
+           "                 [--autoplay [next]]\n"
            "       ironclash --validate\n";
 }
 
@@ -52,6 +54,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         if (a == "--headless") o.headless = true;
         else if (a == "--validate") o.validate = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--autoplay") {
+            o.autoplay = true;
+            if (i + 1 < argc && std::string(argv[i + 1]) == "next") o.autoplayNext = true, ++i;
+        }
         else if (a == "--help" || a == "-h") return false;
         else if (a == "--scene") {
             if (!value(o.scene)) return false;
@@ -193,12 +199,26 @@ int Run(const Options& o) {
         return 1;
     }
 
+    std::optional<Autoplay> bot;
+    if (o.autoplay) {
+        AutoplaySettings bs;
+        bs.next = o.autoplayNext;
+        bs.quitAtEnd = o.headless && !o.autoplayNext;
+        bs.seed = o.seed.value_or(1);
+        bot.emplace(engine, bs);
+    }
+
     int code = 0;
     auto last = std::chrono::steady_clock::now();
     const bool fixedDt = o.headless || o.dtGiven;
     while (!engine.quitRequested() && (o.frames < 0 || engine.frameCount() < o.frames)) {
         if (!PumpPlatform(engine, ctx)) break; // window closed
         if (!script.ApplyDue(engine, engine.frameCount() + 1, engine.unscaledTime(), err)) {
+            std::fprintf(stderr, "ironclash: %s\n", err.c_str());
+            code = 1;
+            break;
+        }
+        if (bot && !bot->Step(err)) {
             std::fprintf(stderr, "ironclash: %s\n", err.c_str());
             code = 1;
             break;

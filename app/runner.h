@@ -24,6 +24,8 @@ struct Options {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool offscreen = false; // headless but rendering (screenshots)
+    bool autoplay = false;  // the bot plays (app/autoplay.h)
+    bool autoplayNext = false; // ... and presses Next at the end of each level
 };
 
 // Parses argv; false with a message (and usage) on bad arguments.
