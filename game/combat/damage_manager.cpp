@@ -31,9 +31,10 @@ void DamageManager::ApplyDamage(int damage, ic::GameObject* killer) {
     ic::Log::Debug("ApplyDamage on '" + gameObject().name + "' by '" + (killer ? killer->name : std::string("none")) +
                    "'");
     if (HP < 0) return;
-    // A receiver that died is inactive (or gone) and takes no more hits, even
-    // at exactly 0 (the tornado's late hits would kill it again).
-    if (!gameObject().activeInHierarchy()) return;
+    // A receiver that died is inactive (or gone, or going at the end of this
+    // frame, for jets) and takes no more hits, even at exactly 0 (the
+    // tornado's late hits or a second shot in the same frame would kill it again).
+    if (!gameObject().activeInHierarchy() || gameObject().destroyRequested()) return;
     const bool player = IsPlayerBody();
     if (player && PlayerHP < 0) return;
     // The killer may be removed by what follows; keep a handle, not the pointer.

@@ -7,10 +7,11 @@
 namespace game {
 
 void EnemyDead::OnDead(ic::GameObject* killer) {
-    if (!kit::HasPlayerPilot(killer)) return;
     auto* keeper = ic::FindObjectOfType<GameManager>();
     if (!keeper) return;
-    keeper->AddScore(ScoreAdd);
+    // An enemy that died some other way (a crash, its own side's fire) is
+    // still gone from the step it belonged to, but it is not the player's kill.
+    if (kit::HasPlayerPilot(killer)) keeper->AddScore(ScoreAdd);
     ReportEnemyKilled();
 }
 

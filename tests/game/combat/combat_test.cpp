@@ -81,6 +81,8 @@ TEST_F(Combat, HitPointsTableAndWhatDeathLeavesBehind) {
     ic::Ref<ic::GameObject> tank(Obj("Tank")), jet(Obj("Jet"));
     Receiver("Tank")->ApplyDamage(10, nullptr);
     Receiver("Jet")->ApplyDamage(10, nullptr);
+    Receiver("Jet")->ApplyDamage(10, nullptr); // a second shot in the same frame finds it dying
+    EXPECT_EQ(jet->GetComponent<DamageManager>()->HP, 0);
     engine->Tick(1.0f / 60);
     EXPECT_FALSE(jet);
     ASSERT_TRUE(tank);
@@ -154,7 +156,7 @@ TEST_F(Combat, PlayerBodiesShareTheirHealthAndDieIntoTheGameOverDisplay) {
     EXPECT_EQ(Get<FakeImage>("Bar")->fillAmount(), 0); // clamped by the image
 }
 
-TEST_F(Combat, OnlyKillsByThePlayersPilotScore) {
+TEST_F(Combat, OnlyKillsByThePlayersPilotScoreButEveryDeathLeavesTheStep) {
     ASSERT_TRUE(Load(R"({"name": "Keeper", "components": [{"type": "GameManager"}]},
         {"name": "Tracker", "components": [{"type": "ObjectiveHandler"}]},
         {"name": "Pilot", "components": [{"type": "PlayerPilot"}]}, {"name": "Grunt"},
@@ -165,15 +167,17 @@ TEST_F(Combat, OnlyKillsByThePlayersPilotScore) {
         << error;
     engine->Tick(1.0f / 60);
     auto* keeper = Get<game::GameManager>("Keeper");
-    Receiver("E1")->ApplyDamage(10, Obj("Grunt"));  // an enemy's kill
+    Receiver("E1")->ApplyDamage(10, Obj("Grunt"));  // an enemy's kill (a crash credits what was hit)
     Receiver("E2")->ApplyDamage(10, nullptr);       // nobody's
     EXPECT_EQ(keeper->Score, 0);
-    EXPECT_EQ(Get<FakeTracker>("Tracker")->kills, 0);
+    EXPECT_EQ(keeper->Killed, 0);
+    EXPECT_EQ(Get<FakeTracker>("Tracker")->kills, 2); // gone all the same: the kill step can finish
     Receiver("E3")->ApplyDamage(10, Obj("Pilot"));
     Receiver("E4")->ApplyDamage(10, Obj("Pilot"));
+    Receiver("E4")->ApplyDamage(10, Obj("Pilot")); // dead: no second death
     EXPECT_EQ(keeper->Score, 350);
     EXPECT_EQ(keeper->Killed, 2);
-    EXPECT_EQ(Get<FakeTracker>("Tracker")->kills, 2); // found by its registered name
+    EXPECT_EQ(Get<FakeTracker>("Tracker")->kills, 4); // found by its registered name
 
     // A hook set by the game takes the report instead.
     int hooked = 0;

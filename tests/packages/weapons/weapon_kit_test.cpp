@@ -234,7 +234,7 @@ TEST_F(Kit, ShotTargetsCountOneKillUntilTheGateReopens) {
     bullets::AS_BulletHiter::chek = true;
 }
 
-TEST_F(Kit, EnemyJetCirclesAndFiresWhenThePlayerIsAhead) {
+TEST_F(Kit, EnemyJetCirclesUntilAPlayerComesWithinReach) {
     ASSERT_TRUE(Load(R"({"name": "Jet", "tag": "Jet", "position": [0, 50, 0], "components": [
             {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "BoxCollider", "fields": {"size": [8, 1.5, 10]}},
             {"type": "EnemyJet", "fields": {"speed": 40, "circuitRadius": 150}}],
@@ -252,12 +252,13 @@ TEST_F(Kit, EnemyJetCirclesAndFiresWhenThePlayerIsAhead) {
     EXPECT_NEAR(glm::length(off), 150, 20); // still on its circuit
     EXPECT_TRUE(FindGameObjectsWithTag("Jet").size() == 1);
 
-    // A player straight ahead within range draws fire.
+    // A player within reach draws it into a pass (its flight is tested with the game's jets).
     GameObject* player = engine->CreateObject("Player");
     player->tag = "Player";
-    player->transform().setPosition(jet->transform().position() + jet->transform().forward() * 80.0f);
+    player->transform().setPosition(jet->transform().position() + Vec3(0, -50, 300));
     Run(1);
-    EXPECT_GE(FindGameObjectsWithTag("Jet").size(), 2u); // its rockets carry the tag "Jet"
+    EXPECT_EQ(jet->GetComponent<kit::EnemyJet>()->phase(), kit::EnemyJet::Phase::Setup);
+    EXPECT_EQ(jet->GetComponent<kit::EnemyJet>()->target(), player);
 }
 
 } // namespace
