@@ -8,10 +8,10 @@
 // the box exactly, and a sweep or an overlap test runs against the part of the box that
 // the query can reach (the box clipped to the query's bounds and a margin), a box of the
 // query's own size. The faces made by the clipping lie outside that reach, so the answer
-// is the same as against the whole box. Other shapes go to Bullet as before.
+// is the same as against the whole box. Other shapes go to Bullet as before. (Bullet's GJK
+// ray option is no cure: it still misses a 600 m box now and then and a 4 km one often, and
+// it reports rays that start inside spheres and hulls, which queries here never do.)
 #include "engine/physics/physics_internal.h"
-
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -289,9 +289,6 @@ struct PathPass final : btBroadphaseRayCallback {
 
 void PhysicsWorld::Impl::RayTest(const btVector3& from, const btVector3& to,
                                  btCollisionWorld::RayResultCallback& cb) const {
-    // Boxes are met exactly (RayBox); for the other convex shapes Bullet's GJK cast is the
-    // more precise of its two.
-    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     auto visit = [&](const btBroadphaseProxy* proxy) {
         if (cb.m_closestHitFraction == 0) return false;
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;

@@ -201,5 +201,32 @@ TEST(LargeGroundPose, TiltedGroundAndBodyColliders) {
     EXPECT_EQ(found[0], second);
 }
 
+// Rays that start inside a collider do not report it, whatever its shape.
+TEST(LargeGroundPose, RaysStartingInsideAColliderMissIt) {
+    PhysicsWorld world;
+    auto hull = std::make_shared<CollisionMesh>();
+    for (int i = 0; i < 8; ++i) hull->vertices.push_back({(i & 1) ? 1.f : -1.f, (i & 2) ? 1.f : -1.f, (i & 4) ? 1.f : -1.f});
+    hull->indices = {0, 1, 2};
+    const struct {
+        const char* what;
+        ShapeType type;
+    } cases[] = {{"box", ShapeType::Box}, {"sphere", ShapeType::Sphere}, {"capsule", ShapeType::Capsule},
+                 {"hull", ShapeType::Mesh}};
+    float x = 0;
+    for (const auto& c : cases) {
+        ColliderDesc d;
+        d.shape.type = c.type;
+        d.shape.mesh = hull;
+        d.shape.convex = true;
+        d.position = {x, 1, 0};
+        world.CreateCollider(d);
+        EXPECT_FALSE(world.Raycast({x, 1.1f, 0}, {0, -1, 0}, 3)) << c.what;
+        PhysicsHit hit;
+        ASSERT_TRUE(world.Raycast({x, 5, 0}, {0, -1, 0}, 10, &hit)) << c.what;
+        EXPECT_GT(hit.point.y, 1.4f) << c.what;
+        x += 10;
+    }
+}
+
 } // namespace
 } // namespace ic
