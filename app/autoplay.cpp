@@ -27,7 +27,8 @@ constexpr float kSight = 160.0f;
 constexpr float kJetSight = 260.0f;
 constexpr float kFireRange = 90.0f;      // bullets fly 240 m; beyond this they rarely hit a walker
 constexpr float kFireAngle = 9.0f;       // degrees between the robot's facing and the target
-constexpr float kJetFireElevation = 14.0f; // the guns fire level: a jet higher than this is out of reach
+constexpr float kJetFireElevation = 10.0f; // the guns fire level: a jet higher than this is out of reach
+constexpr float kJetFireRange = 150.0f;   // a jet in its low run comes straight at the guns
 constexpr float kStrikeRange = 3.6f;
 constexpr float kThrowMin = 5.0f, kThrowMax = 14.0f;
 constexpr float kBikeDistance = 90.0f;   // take the bike for goals farther than this with nothing in sight
@@ -254,13 +255,16 @@ void Autoplay::Look(const Vec3& self) {
             s.object = Ref<GameObject>(o);
             s.position = o->transform().position();
             s.jet = std::string(tag) == "Jet";
+            s.mech = std::string(tag) == "Mech";
             s.distance = glm::length(s.position - self);
             if (s.distance > (s.jet ? kJetSight : kSight)) continue;
             enemies_.push_back(s);
         }
     }
-    // Ground walkers first, then by distance; jets count a little farther than they are.
+    // The mech that marches on the level's reactor first; then by distance, jets
+    // counting a little farther than they are (walkers are surer kills).
     std::stable_sort(enemies_.begin(), enemies_.end(), [](const Seen& a, const Seen& b) {
+        if (a.mech != b.mech) return a.mech;
         return a.distance * (a.jet ? 1.6f : 1.0f) < b.distance * (b.jet ? 1.6f : 1.0f);
     });
 
@@ -352,11 +356,13 @@ bool Autoplay::Drive(GameObject& self, const Vec3& dir, bool bike, std::string& 
         if (glm::length(r) < 0.5f) r = Vec3(f.z, 0, -f.x);
     }
 #endif
+    // Full stick along the way, or less to turn on the spot (a short `dir`).
+    const float want = std::min(1.0f, glm::length(dir));
     float h = glm::dot(dir, r), v = glm::dot(dir, f);
     const float m = std::max(std::fabs(h), std::fabs(v));
     if (m > 1e-4f) {
-        h /= m;
-        v /= m;
+        h *= want / m;
+        v *= want / m;
     }
     return SetAxes(h, v, error);
 }
@@ -390,6 +396,22 @@ bool Autoplay::Play(GameObject& self, std::string& error) {
 
     // Choose: the nearest walker in sight, else a jet, else a goal marker, else roam.
     const Seen* target = enemies_.empty() ? nullptr : &enemies_.front();
+    if (target && !target->mech) {
+        // Jets are fought when they come in low; among them the lowest first.
+        const Seen* low = nullptr;
+        float lowest = 25.0f;
+        for (const Seen& s : enemies_) {
+            if (!s.jet) continue;
+            const float e = std::atan2(s.position.y - pos.y, std::max(Flat(s.position, pos), 1.0f)) * kRad2Deg;
+            if (e < lowest) lowest = e, low = &s;
+        }
+        if (target->jet && low) target = low;
+        // Keep the enemy being fought unless another is much nearer: turning away costs more.
+        for (const Seen& s : enemies_)
+            if (s.object.get() && s.object->name == target_ && s.jet == target->jet &&
+                s.distance < target->distance * 1.4f)
+                target = &s;
+    }
     Vec3 goal = pos;
     std::string name;
     if (target) {
@@ -441,8 +463,8 @@ bool Autoplay::Play(GameObject& self, std::string& error) {
     if (t < unstickUntil_) {
         dir = unstickDir_;
     } else if (target && target->jet) {
-        // Keep under the jet's path, turning to face it.
-        dir = dist > 25.0f ? Steer(pos, goal) : toGoal;
+        // Jets come in low from the robot's front: stand and face the one to fight.
+        dir = toGoal * 0.3f;
     } else if (target && dist < 2.2f) {
         dir = toGoal * 0.35f; // close enough to strike: keep facing it
     } else {
@@ -479,12 +501,16 @@ bool Autoplay::Play(GameObject& self, std::string& error) {
     bool fire = false;
     if (target && !bike) {
         const Vec3 fwd = FlatDir(self.transform().forward());
-        const Vec3 to = target->position - (pos + Vec3(0, 1.4f, 0));
-        const float yaw = Angle(fwd, FlatDir(to));
-        const float elevation = std::atan2(to.y, std::hypot(to.x, to.z)) * kRad2Deg;
-        if (yaw <= kFireAngle && target->distance <= kFireRange &&
-            (!target->jet || std::fabs(elevation) <= kJetFireElevation))
-            fire = true;
+        // Whatever enemy stands in the line of fire is shot at, the target or another.
+        for (const Seen& s : enemies_) {
+            const Vec3 to = s.position - (pos + Vec3(0, 1.4f, 0));
+            const float elevation = std::atan2(to.y, std::hypot(to.x, to.z)) * kRad2Deg;
+            const float range = s.jet ? kJetFireRange : s.mech ? 2 * kFireRange : kFireRange;
+            if (Angle(fwd, FlatDir(to)) <= kFireAngle && s.distance <= range &&
+                (!s.jet || std::fabs(elevation) <= kJetFireElevation))
+                fire = true;
+        }
+        const float yaw = Angle(fwd, FlatDir(target->position - pos));
         if (!target->jet) {
             if (dist <= kStrikeRange && t >= nextStrike_ && yaw < 40) {
                 const char* hit = strike_++ % 2 ? "hit2" : "hit1";

@@ -48,6 +48,7 @@ class Autoplay {
         Vec3 position{0.0f};
         float distance = 0;
         bool jet = false;
+        bool mech = false;
     };
     struct Zone {
         Vec3 center{0.0f};
