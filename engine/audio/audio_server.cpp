@@ -215,7 +215,7 @@ void AudioServer::SyncVoice(const Source& s, const Voice& v, bool loop) {
     // Listener space: +X right, +Y up, +Z forward; OpenAL looks down -Z.
     Vec3 rel = glm::inverse(listenerRot_) * (s.position - listenerPos_) * s.spatialBlend;
     alSource3f(v.al, AL_POSITION, rel.x, rel.y, -rel.z);
-    alSourcef(v.al, AL_GAIN, s.volume * v.volumeScale);
+    alSourcef(v.al, AL_GAIN, s.volume * v.volumeScale * channelVolume_[size_t(s.channel)]);
     alSourcef(v.al, AL_PITCH, std::max(s.pitch, 0.001f));
     alSourcei(v.al, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
@@ -454,6 +454,23 @@ void AudioServer::SetPaused(bool paused) {
 void AudioServer::SetMasterVolume(float volume) {
     masterVolume_ = Clamp(volume, 0, 1);
     if (context_) alListenerf(AL_GAIN, masterVolume_);
+}
+
+void AudioServer::SetChannelVolume(AudioChannel channel, float volume) {
+    channelVolume_[size_t(channel)] = Clamp(volume, 0, 1);
+    for (const Source& s : sources_) {
+        if (!s.alive || s.channel != channel) continue;
+        SyncVoice(s, s.main, s.loop);
+        for (const Voice& v : s.oneShots) SyncVoice(s, v, false);
+    }
+}
+
+void AudioServer::SetChannel(AudioSourceHandle h, AudioChannel channel) {
+    Source* s = Get(h);
+    if (!s || s->channel == channel) return;
+    s->channel = channel;
+    SyncVoice(*s, s->main, s->loop);
+    for (const Voice& v : s->oneShots) SyncVoice(*s, v, false);
 }
 
 int AudioServer::PlayingCount() const {

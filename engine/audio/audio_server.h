@@ -47,6 +47,10 @@ struct AudioServerDesc {
     int maxVoices = 64;   // sounds heard at once; more keep time but are not heard
 };
 
+// What a sound belongs to, for the player's volume settings: every source is an
+// effect unless marked as music.
+enum class AudioChannel { Effects = 0, Music = 1 };
+
 class AudioServer {
   public:
     AudioServer();
@@ -116,6 +120,10 @@ class AudioServer {
     bool IsPaused() const { return paused_; }
     void SetMasterVolume(float volume); // clamped to 0..1
     float MasterVolume() const { return masterVolume_; }
+    // A factor on every source of the channel, below the master volume.
+    void SetChannelVolume(AudioChannel channel, float volume); // clamped to 0..1
+    float ChannelVolume(AudioChannel channel) const { return channelVolume_[size_t(channel)]; }
+    void SetChannel(AudioSourceHandle h, AudioChannel channel);
 
     // Sounds playing now, one-shots included.
     int PlayingCount() const;
@@ -139,6 +147,7 @@ class AudioServer {
         bool paused = false;
         bool loop = false;
         float pitch = 1, volume = 1, spatialBlend = 0;
+        AudioChannel channel = AudioChannel::Effects;
         Vec3 position{0, 0, 0};
     };
 
@@ -174,6 +183,7 @@ class AudioServer {
     Quat listenerRot_{1, 0, 0, 0};
     bool paused_ = false;
     float masterVolume_ = 1;
+    float channelVolume_[2] = {1, 1};
 };
 
 } // namespace ic

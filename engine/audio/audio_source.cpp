@@ -41,6 +41,7 @@ AudioSourceHandle AudioSource::Handle() {
         Server().SetPitch(handle_, pitch_);
         Server().SetLoop(handle_, loop_);
         Server().SetSpatialBlend(handle_, spatialBlend_);
+        Server().SetChannel(handle_, music_ ? AudioChannel::Music : AudioChannel::Effects);
         syncedVersion_ = ~0u;
     }
     return handle_;
@@ -70,6 +71,11 @@ void AudioSource::setLoop(bool l) {
 void AudioSource::setSpatialBlend(float b) {
     spatialBlend_ = Clamp(b, 0, 1);
     if (handle_) Server().SetSpatialBlend(handle_, spatialBlend_);
+}
+
+void AudioSource::setMusic(bool m) {
+    music_ = m;
+    if (handle_) Server().SetChannel(handle_, music_ ? AudioChannel::Music : AudioChannel::Effects);
 }
 
 void AudioSource::SyncPosition() {
@@ -154,6 +160,7 @@ void RegisterAudioTypes() {
         .Property("loop", &AudioSource::loop, &AudioSource::setLoop)
         .Property("playOnAwake", &AudioSource::playOnAwake, &AudioSource::setPlayOnAwake)
         .Property("spatialBlend", &AudioSource::spatialBlend, &AudioSource::setSpatialBlend)
+        .Property("music", &AudioSource::music, &AudioSource::setMusic)
         .Handler("Play", &AudioSource::Play)
         .Handler("Stop", &AudioSource::Stop)
         .Handler("Pause", &AudioSource::Pause)

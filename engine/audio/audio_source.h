@@ -3,7 +3,8 @@
 // AudioSource plays a clip at its object's position. Scene fields: "clip" (a
 // WAV file under assets/, e.g. "sounds/hit.wav"), "volume" (0..1), "pitch"
 // (0..3, 1 = normal speed), "loop", "playOnAwake" (play whenever the component
-// becomes enabled and active), "spatialBlend" (0 = flat, 1 = positioned).
+// becomes enabled and active), "spatialBlend" (0 = flat, 1 = positioned),
+// "music" (heard on the music channel instead of the effects channel).
 // Disabling the component or its object stops it. Its position follows the
 // object every frame (AudioSystem).
 //
@@ -42,6 +43,8 @@ class AudioSource final : public Behaviour {
     void setPlayOnAwake(bool p) { playOnAwake_ = p; }
     float spatialBlend() const { return spatialBlend_; }
     void setSpatialBlend(float b); // clamped to 0..1
+    bool music() const { return music_; }
+    void setMusic(bool m);
 
     // Plays the clip from its start (restarting it when playing).
     void Play();
@@ -72,6 +75,7 @@ class AudioSource final : public Behaviour {
     bool loop_ = false;
     bool playOnAwake_ = true;
     float spatialBlend_ = 0;
+    bool music_ = false;
     AudioSourceHandle handle_;
     uint32_t syncedVersion_ = ~0u;
     size_t slot_ = 0;

@@ -640,17 +640,29 @@ bool Input::GetMouseButtonUp(int b) const {
 }
 
 float Input::GetAxis(const std::string& name) const {
-    if (auto it = axisIndex_.find(name); it != axisIndex_.end()) return axisStates_[it->second].value;
-    if (auto it = injectedAxes_.find(name); it != injectedAxes_.end()) return it->second;
+    if (auto it = axisIndex_.find(name); it != axisIndex_.end()) return axisStates_[it->second].value * AxisScale(name);
+    if (auto it = injectedAxes_.find(name); it != injectedAxes_.end()) return it->second * AxisScale(name);
     WarnUnknown("axis", name);
     return 0;
 }
 
 float Input::GetAxisRaw(const std::string& name) const {
-    if (auto it = axisIndex_.find(name); it != axisIndex_.end()) return axisStates_[it->second].raw;
-    if (auto it = injectedAxes_.find(name); it != injectedAxes_.end()) return it->second;
+    if (auto it = axisIndex_.find(name); it != axisIndex_.end()) return axisStates_[it->second].raw * AxisScale(name);
+    if (auto it = injectedAxes_.find(name); it != injectedAxes_.end()) return it->second * AxisScale(name);
     WarnUnknown("axis", name);
     return 0;
+}
+
+void Input::SetAxisScale(const std::string& name, float scale) {
+    if (!std::isfinite(scale)) scale = 1;
+    if (scale == 1) axisScales_.erase(name);
+    else axisScales_[name] = scale;
+}
+
+float Input::AxisScale(const std::string& name) const {
+    if (axisScales_.empty()) return 1;
+    auto it = axisScales_.find(name);
+    return it == axisScales_.end() ? 1.0f : it->second;
 }
 
 bool Input::HasAxis(const std::string& name) const { return axisIndex_.count(name) || injectedAxes_.count(name); }

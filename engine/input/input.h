@@ -132,6 +132,10 @@ class Input {
     float GetAxis(const std::string& name) const;
     float GetAxisRaw(const std::string& name) const;
     bool HasAxis(const std::string& name) const;
+    // A factor on everything a named axis reads (GetAxis and GetAxisRaw), from
+    // every source: look sensitivity and inverted look. 1 when never set.
+    void SetAxisScale(const std::string& name, float scale);
+    float AxisScale(const std::string& name) const;
     bool GetButton(const std::string& name) const;
     bool GetButtonDown(const std::string& name) const;
     bool GetButtonUp(const std::string& name) const;
@@ -223,6 +227,7 @@ class Input {
     std::map<int64_t, Pad> pads_;
     std::unordered_map<std::string, bool> injectedButtons_, prevInjectedButtons_;
     std::unordered_map<std::string, float> injectedAxes_;
+    std::unordered_map<std::string, float> axisScales_;
 
     std::vector<Touch> touches_;
     std::vector<TouchSource> touchSources_; // parallel to touches_

@@ -12,6 +12,7 @@
 #include "engine/render/terrain.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ic {
 
@@ -161,6 +162,20 @@ Bounds MeshRenderer::bounds() const {
 ParticleSystem::ParticleSystem() { InstanceList<ParticleSystem>::Add(this); }
 ParticleSystem::~ParticleSystem() { InstanceList<ParticleSystem>::Remove(this); }
 
+namespace {
+float gParticleQuality = 1;
+}
+
+void ParticleSystem::SetQualityScale(float scale) {
+    scale = std::isfinite(scale) ? std::clamp(scale, 0.0f, 1.0f) : 1.0f;
+    if (scale == gParticleQuality) return;
+    gParticleQuality = scale;
+    for (ParticleSystem* p : InstanceList<ParticleSystem>::All())
+        if (p->settingsApplied_) p->ApplySettings();
+}
+
+float ParticleSystem::QualityScale() { return gParticleQuality; }
+
 void ParticleSystem::ApplySettings() {
     ParticleSettings& s = emitter_.Settings();
     s.duration = std::max(duration, 0.01f);
@@ -174,11 +189,13 @@ void ParticleSystem::ApplySettings() {
     s.startSizeMax = std::max(startSize, startSizeMax);
     s.startColor = startColor;
     s.gravityModifier = gravityModifier;
-    s.emissionRate = std::max(rateOverTime, 0.0f);
+    const float q = gParticleQuality;
+    s.emissionRate = std::max(rateOverTime, 0.0f) * q;
     s.bursts = bursts;
+    for (ParticleBurst& b : s.bursts) b.count = b.count > 0 ? std::max(1, int(std::lround(b.count * q))) : 0;
     std::sort(s.bursts.begin(), s.bursts.end(),
               [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
-    s.maxParticles = std::clamp(maxParticles, 0, 100000);
+    s.maxParticles = std::clamp(int(std::lround(std::clamp(maxParticles, 0, 100000) * q)), 0, 100000);
     s.shape = shape;
     s.shapeAngle = shapeAngle;
     s.shapeRadius = shapeRadius;

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cfloat>
 #include <vector>
 
@@ -18,7 +19,9 @@ ImFont* GuiFont(float size, bool bold);
 namespace Draw2D {
 
 namespace {
-ImU32 ToU32(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
+float gOpacity = 1; // SetOpacity
+
+ImU32 ToU32(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a * gOpacity)); }
 
 ImDrawList* List() {
     ImGuiContext* ctx = ImGui::GetCurrentContext();
@@ -70,6 +73,9 @@ std::vector<Line> Layout(ImFont* font, float size, std::string_view text, float 
     return lines;
 }
 } // namespace
+
+void SetOpacity(float opacity) { gOpacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f; }
+float Opacity() { return gOpacity; }
 
 bool InFrame() {
     GuiSystem* g = GuiSystem::Current();

@@ -67,6 +67,10 @@ void PushClip(const Rect& r);
 void PopClip();
 // True while a GUI frame is open.
 bool InFrame();
+// A factor on the alpha of everything drawn from now on (0..1), until set back
+// to 1: one control drawn fainter without touching its colours.
+void SetOpacity(float opacity);
+float Opacity();
 
 } // namespace Draw2D
 

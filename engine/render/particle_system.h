@@ -54,6 +54,10 @@ public:
 
     // Copies the fields into the emitter (after changing them in code).
     void ApplySettings();
+    // A factor on every system's emission rate, bursts and particle cap (the
+    // graphics quality); applies to the running systems at once. 1 by default.
+    static void SetQualityScale(float scale);
+    static float QualityScale();
     // Called by the render subsystem.
     void Simulate(float dt);
     const ParticleEmitter& emitter() const { return emitter_; }

@@ -12,6 +12,7 @@
 #include "engine/render/terrain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace ic {
@@ -38,6 +39,24 @@ RenderSubsystem::~RenderSubsystem() {
 }
 
 RenderSubsystem* RenderSubsystem::Current() { return gCurrent; }
+
+void RenderSubsystem::SetQuality(const RenderQuality& q) {
+    auto finite = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+    RenderQuality c;
+    c.shadowMapSize = std::clamp(q.shadowMapSize, 256, 8192);
+    c.shadowDistance = std::clamp(finite(q.shadowDistance, 60), 1.0f, 10000.0f);
+    c.particleScale = std::clamp(finite(q.particleScale, 1), 0.0f, 1.0f);
+    c.renderScale = std::clamp(finite(q.renderScale, 1), 0.25f, 1.0f);
+    c.frameRateCap = std::clamp(q.frameRateCap, 0, 1000);
+    if (c.shadowMapSize != server_.ShadowMapSize()) {
+        // The shadow map is part of the server's GPU resources: built again at the new size.
+        if (!server_.Init(window_.HasContext(), c.shadowMapSize) && window_.HasContext())
+            Log::Error("Render: shadow map of " + std::to_string(c.shadowMapSize) + " texels could not be built");
+    }
+    ParticleSystem::SetQualityScale(c.particleScale);
+    if (c.renderScale >= 1) scaled_.Release();
+    quality_ = c;
+}
 
 bool RenderSubsystem::Init(std::string& error) {
     gCurrent = this;
@@ -84,7 +103,7 @@ void RenderSubsystem::Render() {
             d.intensity = l->intensity;
             d.shadows = l->shadows != LightShadows::None;
             d.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
-            d.shadowDistance = std::max(l->shadowDistance, 1.0f);
+            d.shadowDistance = std::max(std::min(l->shadowDistance, quality_.shadowDistance), 1.0f);
             server_.SetDirectionalLight(d);
             haveSun = true;
         } else {
@@ -129,8 +148,19 @@ void RenderSubsystem::Render() {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    if (draw)
+    const int sw = std::max(1, int(float(w) * quality_.renderScale)), sh = std::max(1, int(float(h) * quality_.renderScale));
+    const bool scaled = draw && server_.HasGpu() && !cams.empty() && (sw < w || sh < h);
+    if (scaled && (scaled_.Width() != sw || scaled_.Height() != sh) && !scaled_.Create(sw, sh)) scaled_.Release();
+    if (scaled && scaled_.Framebuffer()) {
+        for (Camera* c : cams) server_.RenderCamera(c->Params(), &scaled_, w, h);
+        // Up to the window's size; the GUI is drawn over it at full resolution.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.Framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (draw) {
         for (Camera* c : cams) server_.RenderCamera(c->Params(), nullptr, w, h);
+    }
     lastStats_ = server_.Stats();
     server_.EndFrame();
 }

@@ -38,6 +38,15 @@ struct RenderConfig {
     int shadowMapSize = 2048;
 };
 
+// What the player's graphics quality changes. Applied at once by SetQuality.
+struct RenderQuality {
+    int shadowMapSize = 2048;   // texels per side of the sun's shadow map, 256..8192
+    float shadowDistance = 60;  // metres: the most a light's shadows reach from the camera
+    float particleScale = 1;    // fraction of every particle system's emission and cap, 0..1
+    float renderScale = 1;      // fraction of the window's pixels the 3D image is drawn at, 0.25..1
+    int frameRateCap = 0;       // frames per second the app holds to when not headless; 0 = none
+};
+
 class RenderSubsystem : public Subsystem {
 public:
     explicit RenderSubsystem(RenderConfig config = {});
@@ -78,6 +87,10 @@ public:
     void RequestScreenshot(const std::string& path);
     bool screenshotPending() const { return !screenshotPath_.empty(); }
     const RenderStats& lastStats() const { return lastStats_; }
+
+    // Graphics quality (values are clamped into their ranges).
+    void SetQuality(const RenderQuality& quality);
+    const RenderQuality& quality() const { return quality_; }
     // Debug overlay in the top-right corner: frame time, cameras, draw calls,
     // visible items, particles, renderer CPU time.
     bool showStats = false;
@@ -97,6 +110,8 @@ private:
     bool lastPointerDown_ = false;
     float smoothedDt_ = 0;
     bool initialised_ = false;
+    RenderQuality quality_;
+    RenderTarget scaled_; // the 3D image below full resolution (render scale < 1)
 };
 
 // Registers Camera, Light, MeshRenderer, ParticleSystem, Terrain,

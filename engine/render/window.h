@@ -59,6 +59,8 @@ public:
     bool HasContext() const { return context_ != nullptr; }
     WindowMode Mode() const { return mode_; }
     bool IsMinimized() const { return minimized_; }
+    // False while another window has the keyboard focus (true without a window).
+    bool HasFocus() const { return focused_; }
     bool QuitRequested() const { return quit_; }
     void RequestQuit() { quit_ = true; }
 
@@ -89,6 +91,7 @@ private:
     int pixelWidth_ = 1280, pixelHeight_ = 720;
     int logicalWidth_ = 1280, logicalHeight_ = 720;
     bool minimized_ = false;
+    bool focused_ = true;
     bool fullscreen_ = false;
     bool quit_ = false;
     bool sdlVideoInit_ = false;

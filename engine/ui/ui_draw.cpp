@@ -41,6 +41,28 @@ void DrawFan(const std::vector<Vec2>& fan, const Rect& bounds, const Texture* te
     if (tex) dl->PopTextureID();
 }
 
+// `part` of an image turned by `turn` (cosine, sine) about `centre`, all in
+// bottom-left screen pixels; `uv` is the texture rectangle of `part`.
+void DrawTurnedQuad(const Rect& part, Vec2 centre, Vec2 turn, const Texture* tex, const Rect& uv, Color c,
+                    float screenHeight) {
+    auto corner = [&](float x, float y) {
+        const float dx = x - centre.x, dy = y - centre.y;
+        return Vec2{centre.x + dx * turn.x - dy * turn.y, screenHeight - (centre.y + dx * turn.y + dy * turn.x)};
+    };
+    const Vec2 q[4] = {corner(part.x, part.y + part.height), corner(part.x + part.width, part.y + part.height),
+                       corner(part.x + part.width, part.y), corner(part.x, part.y)};
+    if (tex) Draw2D::ImageQuad(q, tex, uv, c);
+    else Draw2D::FillQuad(q, c);
+}
+
+// The turn of one element's own rotation about the view axis, as (cosine, sine).
+Vec2 LocalTurn(const GameObject& obj) {
+    const Vec3 x = obj.transform().localRotation() * Vec3(1, 0, 0);
+    const float len = std::sqrt(x.x * x.x + x.y * x.y);
+    if (len < 1e-4f) return {1, 0};
+    return {x.x / len, x.y / len};
+}
+
 } // namespace
 
 void UISubsystem::Draw() {
@@ -54,7 +76,7 @@ void UISubsystem::Draw() {
         if (n.draws) DrawNode(n, h, tints);
 }
 
-void UISubsystem::DrawImage(const Image& img, const Rect& rect, Color tint, float screenHeight) {
+void UISubsystem::DrawImage(const Image& img, const Rect& rect, Color tint, float screenHeight, Vec2 turn) {
     const Color c = Mul(img.color, tint);
     const Texture* tex = nullptr;
     if (img.texture && !failedTextures_.count(img.texture.path)) {
@@ -104,8 +126,26 @@ void UISubsystem::DrawImage(const Image& img, const Rect& rect, Color tint, floa
         }
         break;
     }
+    const bool upright = std::fabs(turn.y) < 1e-4f && turn.x > 0;
+    if (!upright) {
+        DrawTurnedQuad(part, {r.x + r.width * 0.5f, r.y + r.height * 0.5f}, turn, tex, uv, c, screenHeight);
+        return;
+    }
     if (tex) Draw2D::Image(ToTopLeft(part, screenHeight), tex, uv, c);
     else Draw2D::FillRect(ToTopLeft(part, screenHeight), c);
+}
+
+Vec2 UISubsystem::ScreenTurn(const Node& n) const {
+    // The turns of the element and its parents inside the canvas (Spinner and
+    // other behaviours rotate them); the canvas root's own pose is not used.
+    Vec2 turn{1, 0};
+    for (const Node* p = &n; p && p->parent >= 0; p = &nodes_[size_t(p->parent)]) {
+        GameObject* obj = Live(*p);
+        if (!obj) break;
+        const Vec2 t = LocalTurn(*obj);
+        turn = {turn.x * t.x - turn.y * t.y, turn.x * t.y + turn.y * t.x};
+    }
+    return turn;
 }
 
 void UISubsystem::DrawNode(const Node& n, float screenHeight, const std::unordered_map<const Image*, Color>& tints) {
@@ -124,7 +164,7 @@ void UISubsystem::DrawNode(const Node& n, float screenHeight, const std::unorder
         if (!t) continue;
         if (t == types_.image) {
             auto* img = static_cast<Image*>(c);
-            if (img->enabled()) DrawImage(*img, n.screen, tintOf(img), screenHeight);
+            if (img->enabled()) DrawImage(*img, n.screen, tintOf(img), screenHeight, ScreenTurn(n));
         } else if (t == types_.text) {
             auto* text = static_cast<Text*>(c);
             if (!text->enabled() || text->text.empty()) continue;

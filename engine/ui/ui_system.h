@@ -130,7 +130,9 @@ class UISubsystem final : public Subsystem {
     void DrawNode(const Node& n, float screenHeight, const std::unordered_map<const Image*, Color>& tints);
     const Node* FindNode(const GameObject& obj) const;
     GameObject* Live(const Node& n) const;
-    void DrawImage(const Image& img, const Rect& r, Color tint, float screenHeight);
+    Vec2 ScreenTurn(const Node& n) const;
+    // `turn`: the element's rotation on screen as (cosine, sine), about the rectangle's centre.
+    void DrawImage(const Image& img, const Rect& r, Color tint, float screenHeight, Vec2 turn = {1, 0});
     bool ClickAction(const Json& value, std::string& error);
 
     Engine& engine_;

@@ -4,6 +4,7 @@
 #include "engine/render/draw2d.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -133,15 +134,35 @@ void VirtualControl::OnDisable() {
     S().dirty = true;
 }
 
+namespace {
+float gAppearanceScale = 1, gAppearanceOpacity = 1;
+}
+
+void VirtualInput::SetAppearance(float scale, float opacity) {
+    gAppearanceScale = std::isfinite(scale) ? std::clamp(scale, 0.5f, 2.0f) : 1.0f;
+    gAppearanceOpacity = std::isfinite(opacity) ? std::clamp(opacity, 0.1f, 1.0f) : 1.0f;
+}
+float VirtualInput::AppearanceScale() { return gAppearanceScale; }
+float VirtualInput::AppearanceOpacity() { return gAppearanceOpacity; }
+
 Rect VirtualControl::ScreenArea() const {
     const float w = float(Input::Main().ScreenWidth()), h = float(Input::Main().ScreenHeight());
-    return {area.x * w, area.y * h, area.width * w, area.height * h};
+    const float s = gAppearanceScale;
+    const float cx = (area.x + area.width * 0.5f) * w, cy = (area.y + area.height * 0.5f) * h;
+    const float aw = area.width * w * s, ah = area.height * h * s;
+    // A grown control is kept on the screen (shifted, not cut).
+    const float x = std::clamp(cx - aw * 0.5f, std::min(0.0f, w - aw), std::max(0.0f, w - aw));
+    const float y = std::clamp(cy - ah * 0.5f, std::min(0.0f, h - ah), std::max(0.0f, h - ah));
+    return s == 1 ? Rect{area.x * w, area.y * h, area.width * w, area.height * h} : Rect{x, y, aw, ah};
 }
 
 void VirtualControl::OnGUI() {
     if (!visible || !ic::Draw2D::InFrame()) return;
     Refresh();
+    const float before = ic::Draw2D::Opacity();
+    ic::Draw2D::SetOpacity(before * gAppearanceOpacity);
     Draw(ToGui(ScreenArea()));
+    ic::Draw2D::SetOpacity(before);
 }
 
 // ---------------------------------------------------------------------------

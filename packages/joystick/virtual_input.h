@@ -36,6 +36,12 @@ bool GetButtonUp(const std::string& name);
 // True when an enabled on-screen control carries the name.
 bool HasVirtualAxis(const std::string& name);
 bool HasVirtualButton(const std::string& name);
+// The player's look of every on-screen control: `scale` grows or shrinks each
+// control's area about its centre (what it answers in and what it draws,
+// 0.5..2), `opacity` fades its drawing (0.1..1). Both 1 by default.
+void SetAppearance(float scale, float opacity);
+float AppearanceScale();
+float AppearanceOpacity();
 } // namespace VirtualInput
 
 // Base of the on-screen controls. `area` is the screen fraction it answers in.
