@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/prefs/player_prefs.h"
 #ifdef IC_HAVE_PLATFORM
+#include "engine/platform/link_opener.h"
 #include "engine/platform/platform.h"
 #endif
 
@@ -111,8 +112,12 @@ static std::string DefaultDataDir() {
     return "ironclash-data";
 }
 
+// Links the game asked to open during a headless run: recorded, never opened.
+static const std::vector<std::string>* g_headlessLinks = nullptr;
+
 static void WriteDump(const Engine& engine, const std::string& path) {
     Json d = engine.BuildDump();
+    if (g_headlessLinks) d["links"] = *g_headlessLinks;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << d.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
     if (!out) Log::Error("cannot write the dump to " + path);
@@ -162,6 +167,16 @@ int Run(const Options& o) {
 #endif
     if (o.seed) Random::Seed(*o.seed);
 
+#ifdef IC_HAVE_PLATFORM
+    // A headless run never starts the desktop's link opener; the dump lists the links instead.
+    std::optional<UrlRecorder> links;
+    if (o.headless) links.emplace();
+    struct LinksInDump {
+        explicit LinksInDump(const std::optional<UrlRecorder>& r) { g_headlessLinks = r ? &r->urls() : nullptr; }
+        ~LinksInDump() { g_headlessLinks = nullptr; }
+    } linksInDump(links);
+#endif
+
     Engine engine;
     RegisterAllTypes();
     RunContext ctx{o, dataDir};
@@ -179,6 +194,7 @@ int Run(const Options& o) {
     InputScript script;
     if (!o.inputScript.empty() && !script.Load(o.inputScript, engine, err)) {
         std::fprintf(stderr, "ironclash: %s\n", err.c_str());
+        if (!o.dumpFile.empty()) WriteDump(engine, o.dumpFile); // a run that stops early still tells its state
         return 1;
     }
 

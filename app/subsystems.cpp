@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 namespace ic::app {
 
@@ -188,6 +189,23 @@ void AfterFrame(Engine& engine, RunContext& ctx) {
     // A run that only takes a screenshot ends after it.
     const Options& o = ctx.options;
     if (!o.screenshot.empty() && o.frames < 0 && engine.frameCount() >= o.screenshotFrame) engine.RequestQuit();
+#ifdef IC_HAVE_RENDER
+    // The player's frame-rate cap (graphics settings): windowed runs wait out the rest of the frame.
+    if (auto* r = static_cast<RenderSubsystem*>(ctx.render); r && !o.headless) {
+        using Clock = std::chrono::steady_clock;
+        static Clock::time_point next = Clock::now();
+        const int cap = r->quality().frameRateCap;
+        const Clock::time_point now = Clock::now();
+        if (cap <= 0) {
+            next = now;
+        } else {
+            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
+            next += period;
+            if (next > now) std::this_thread::sleep_until(next);
+            else if (now - next > period) next = now; // fell behind: no catching up
+        }
+    }
+#endif
 }
 
 } // namespace ic::app
