@@ -14,8 +14,19 @@ void TornadoEffects::OnCollisionEnter(const ic::Collision& c) {
 
 void TornadoEffects::OnTriggerEnter(ic::Collider& other) { Contact(other.gameObject()); }
 
+bool TornadoEffects::Busy() const {
+    if (!fly && pendingSteps_ <= 0) return false;
+    ic::GameObject* target = colidedGameObject.get();
+    if (!target || !target->activeInHierarchy()) return false;
+    const DamageManager* receiver = target->GetComponent<DamageManager>();
+    return !receiver || receiver->HP > 0;
+}
+
 void TornadoEffects::Contact(ic::GameObject& other) {
     if (!other.CompareTag("Enemy") && !other.CompareTag("Jet")) return;
+    // One target at a time, and each is seen through: one still being lifted or
+    // waiting for its damage is not dropped (it would stay up in the air unhurt).
+    if (&other != colidedGameObject.get() && Busy()) return;
     colidedGameObject = &other;
     ic::Log::Info("addforce");
     fly = true;
@@ -32,6 +43,7 @@ void TornadoEffects::Update() {
         t.Rotate(ic::Vec3(q.x + 500, q.y + 500, q.z + 500), ic::Transform::Space::Self);
     }
     Invoke("FlyOff", 2);
+    ++pendingSteps_;
 }
 
 void TornadoEffects::SetIsDie(bool value) {
@@ -42,11 +54,12 @@ void TornadoEffects::SetIsDie(bool value) {
 
 void TornadoEffects::FlyOff() {
     SetIsDie(true);
-    Invoke("DieOff", 1);
+    Invoke("DieOff", 1); // one pending step for another: the count stays
     fly = false;
 }
 
 void TornadoEffects::DieOff() {
+    pendingSteps_ = std::max(0, pendingSteps_ - 1);
     SetIsDie(false);
     ic::GameObject* target = colidedGameObject.get();
     if (!target) return;

@@ -5,7 +5,9 @@
 // the flag and deals 50 through the target's damage receiver, with the
 // tornado's parent object as the killer. One FlyOff per lifted frame, so the
 // total damage grows with the frame rate. Delayed steps act on whatever target
-// is current when they run.
+// is current when they run. One target at a time: while the current one is
+// being lifted or still has steps pending, and is alive, contacts with others
+// are passed by, so no target is left up in the air unhurt.
 #pragma once
 
 #include "engine/physics/physics.h"
@@ -29,7 +31,9 @@ class TornadoEffects : public ic::Behaviour {
   private:
     void Contact(ic::GameObject& other);
     void SetIsDie(bool value);
+    bool Busy() const;
     bool fly = false;
+    int pendingSteps_ = 0; // FlyOff and DieOff steps scheduled and not yet run
     ic::Ref<ic::GameObject> colidedGameObject;
 };
 

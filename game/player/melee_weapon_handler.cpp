@@ -2,9 +2,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "game/combat/health_manager.h"
 #include "packages/joystick/virtual_input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace game {
@@ -38,6 +40,8 @@ void MeleeWeaponHandler::Start() {
     if (ic::Transform* h = Hammer.get()) {
         hammerBody_ = h->GetComponent<ic::Rigidbody>();
         hammerCollider_ = h->GetComponent<ic::Collider>();
+        ic::Transform* head = h->Find("Head");
+        hammerHead_ = head ? head : h;
         // The hammer never strikes its own robot.
         if (ic::Collider* hc = hammerCollider_.get())
             for (ic::Collider* own : gameObject().GetComponents<ic::Collider>()) ic::Physics::IgnoreCollision(*hc, *own);
@@ -68,6 +72,7 @@ void MeleeWeaponHandler::FixedUpdate() {
     ic::Animator* anim = m_Animator.get();
     const ic::AnimatorStateInfo state = anim ? anim->GetCurrentAnimatorStateInfo(0) : ic::AnimatorStateInfo{};
     ColliderStep(state);
+    StrikeStep(state);
     FightingStep(state, down);
     if (allowReturn) ReturnCheck();
     if (StartPulling) PullStep();
@@ -75,6 +80,40 @@ void MeleeWeaponHandler::FixedUpdate() {
 
 void MeleeWeaponHandler::ColliderStep(const ic::AnimatorStateInfo& state) {
     if (ic::Collider* c = hammerCollider_.get()) c->setEnabled(IsStrikeState(state));
+}
+
+void MeleeWeaponHandler::StrikeStep(const ic::AnimatorStateInfo& state) {
+    ic::Collider* hc = hammerCollider_.get();
+    if (!hc || !hc->enabled() || !IsStrikeState(state)) {
+        struck_.clear();
+        strikeState_ = -1;
+        return;
+    }
+    if (state.state != strikeState_ || state.normalizedTime < strikeTime_) struck_.clear();
+    strikeState_ = state.state;
+    strikeTime_ = state.normalizedTime;
+
+    ic::Transform* head = hammerHead_.get();
+    ic::Transform* h = Hammer.get();
+    const damageGiver* giver = h ? h->GetComponent<damageGiver>() : nullptr;
+    if (!head || !giver) return;
+    // The hammer from grip to head, covered by three spheres as wide as the head.
+    const Vec3 s = head->lossyScale();
+    const float reach = 0.5f * std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z) + 0.05f;
+    const Vec3 grip = h->position(), end = head->position();
+    const ic::Transform& me = transform();
+    for (const Vec3& at : {end, (grip + end) * 0.5f, grip}) {
+        for (ic::Collider* c : ic::Physics::OverlapSphere(at, reach, ic::kAllLayers, ic::QueryTriggerInteraction::Ignore)) {
+            if (c->transform().IsChildOf(me)) continue; // the robot and the hammer in its hand
+            DamageManager* receiver = c->GetComponentInParent<DamageManager>();
+            if (!receiver || receiver->IsPlayerBody() || !receiver->isActiveAndEnabled()) continue;
+            if (std::any_of(struck_.begin(), struck_.end(),
+                            [&](const ic::Ref<DamageManager>& r) { return r.get() == receiver; }))
+                continue;
+            struck_.push_back(receiver);
+            receiver->ApplyDamage(giver->DamageToGive, &gameObject());
+        }
+    }
 }
 
 void MeleeWeaponHandler::FightingStep(const ic::AnimatorStateInfo& state, const bool down[3]) {
@@ -119,6 +158,9 @@ void MeleeWeaponHandler::ThrowHammer() {
     const Vec3 dir = InDirectionOf ? InDirectionOf->forward() : transform().forward();
     if (ic::Rigidbody* rb = hammerBody_.get()) {
         rb->setIsKinematic(false);
+        // From rest in the hand: the swing of the arm that carried it is not passed on.
+        rb->setVelocity(Vec3(0));
+        rb->setAngularVelocity(Vec3(0));
         rb->AddForce(dir * HammerThrowForce, ic::ForceMode::Force);
     }
     HammerThrown = true;

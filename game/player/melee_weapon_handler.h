@@ -5,7 +5,11 @@
 // Hooks: Start, Update (keeps a strike press for the next physics step when a
 // frame has none), FixedUpdate (collider, fighting, return and pull steps).
 // Delayed stages: AllowReturning, ResetSlowMo, resetHit. The hammer hurts only
-// by touching, through the HealthManager of what it meets.
+// by touching: through the HealthManager of what it bumps into, and, while its
+// collider is on (a strike or a throw state), through the damage receiver of
+// whatever its head touches, once per target and strike, for the amount of the
+// hammer's damageGiver, with the robot as the killer (so the kill scores).
+// The throw starts from rest: the hand's swing is not passed on to the hammer.
 //
 // Hammer states: in hand (kinematic, under HammerParent) -> flying -> waiting
 // to slow down (allowReturn) -> pulled back (StartPulling) -> in hand.
@@ -14,6 +18,7 @@
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
+#include "game/combat/damage_manager.h"
 #include "packages/camera_rig/free_look_cam.h"
 
 #include <string>
@@ -64,12 +69,18 @@ class MeleeWeaponHandler : public ic::Behaviour {
   private:
     void ColliderStep(const ic::AnimatorStateInfo& state);
     void FightingStep(const ic::AnimatorStateInfo& state, const bool down[3]);
+    void StrikeStep(const ic::AnimatorStateInfo& state);
     void ReturnCheck();
     void PullStep();
     bool ConsumeDown(int button);
 
     ic::Ref<ic::Rigidbody> hammerBody_;
     ic::Ref<ic::Collider> hammerCollider_;
+    ic::Ref<ic::Transform> hammerHead_; // where strikes land; the hammer itself when it has no "Head"
+    // Receivers already struck in the current strike state (cleared when the state changes).
+    std::vector<ic::Ref<DamageManager>> struck_;
+    int strikeState_ = -1;       // layer-0 state struck_ belongs to
+    float strikeTime_ = 0;       // its normalised time at the last step (a restart starts a new strike)
     // Strike presses seen by Update in frames that had no physics step.
     bool latched_[3] = {false, false, false};
     int64_t consumedFrame_ = -1;  // frame whose press was used

@@ -2,6 +2,8 @@
 
 #include "engine/core/log.h"
 
+#include <algorithm>
+
 namespace game {
 
 namespace {
@@ -10,14 +12,16 @@ constexpr int kWeaponCount = 6;
 
 void weaponswitch::Start() {
     if (!weapons.empty() && weapons[0]) weapons[0]->SetActive(true);
-    if (int(weapons.size()) < kWeaponCount)
-        ic::Log::Warning("weaponswitch on '" + transform().path() + "': field 'weapons' holds " +
-                         std::to_string(weapons.size()) + " entries, 6 are needed; missing ones are skipped");
+    if (weapons.empty())
+        ic::Log::Warning("weaponswitch on '" + transform().path() + "': field 'weapons' is empty");
 }
 
+// Six entries take part; a shorter list (a body with fewer weapons) cycles through the entries it has.
 void weaponswitch::weaponswitcher() {
-    if (i >= kWeaponCount || i < 0) i = 0;
-    for (int k = 0; k < kWeaponCount && k < int(weapons.size()); ++k)
+    const int count = std::min(kWeaponCount, int(weapons.size()));
+    if (count == 0) return;
+    if (i >= count || i < 0) i = 0;
+    for (int k = 0; k < count; ++k)
         if (ic::GameObject* w = weapons[k].get()) w->SetActive(k == i);
     i = i + 1;
 }

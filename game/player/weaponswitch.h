@@ -1,5 +1,6 @@
 // Cycles the visible weapon through six weapon objects with one button: each
-// press shows the next one and hides the other five.
+// press shows the next one and hides the other five. A list of fewer than six
+// cycles through the entries it holds (the robot's rack carries four).
 // Hooks: Start (shows weapons[0]). Handler: weaponswitcher (button).
 #pragma once
 

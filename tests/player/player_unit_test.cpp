@@ -224,21 +224,21 @@ TEST_F(PlayerUnit, WeaponCycleShowsExactlyOneOfTheFirstSix) {
     }
 }
 
-TEST_F(PlayerUnit, WeaponCycleWithTooFewWeaponsSkipsTheMissingOnes) {
-    Load(R"({"name": "Rack", "components": [{"type": "weaponswitch", "fields": {"weapons": ["Rack/A", "Rack/B"]}}],
-             "children": [{"name": "A", "active": false}, {"name": "B"}]})");
+TEST_F(PlayerUnit, AWeaponCycleOfFewerThanSixGoesRoundTheEntriesItHas) {
+    // The robot's rack: four weapons, cycled in step with its four launchers.
+    Load(R"({"name": "Rack", "components": [{"type": "weaponswitch", "fields": {"weapons": ["Rack/A", "Rack/B", "Rack/C", "Rack/D"]}}],
+             "children": [{"name": "A", "active": false}, {"name": "B"}, {"name": "C"}, {"name": "D"}]})");
     Tick();
     auto* sw = engine_->FindObjectOfType<game::weaponswitch>();
-    for (int i = 0; i < 8; ++i) sw->weaponswitcher();
-    // Presses 1..8 show 1, 2, 3, 4, 5, 0, 1, 2: the last one shows nothing of the two.
-    EXPECT_FALSE(sw->weapons[0]->activeSelf());
-    EXPECT_FALSE(sw->weapons[1]->activeSelf());
-    sw->weaponswitcher(); // 3
-    sw->weaponswitcher(); // 4
-    sw->weaponswitcher(); // 5
-    sw->weaponswitcher(); // 0
-    EXPECT_TRUE(sw->weapons[0]->activeSelf());
-    EXPECT_FALSE(sw->weapons[1]->activeSelf());
+    const int expected[] = {1, 2, 3, 0, 1, 2, 3, 0, 1};
+    for (int press : expected) {
+        sw->weaponswitcher();
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(sw->weapons[k]->activeSelf(), k == press) << press << " " << k;
+    }
+    // An empty list does nothing.
+    sw->weapons.clear();
+    sw->weaponswitcher();
+    EXPECT_EQ(sw->i, 2);
 }
 
 } // namespace
