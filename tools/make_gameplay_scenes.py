@@ -212,6 +212,36 @@ def write_environments():
 
 # --------------------------------------------------------------------------- the player
 
+SWITCH_BUTTON = "HUDCanvas/HUD/SwitchButton"
+
+
+def weapon_looks():
+    """The shoulder mount that shows the current one of the rack's four launchers (gun, rockets, shotgun,
+    cannon): a weapon switch over four looks, stepped by the NEXT button; Tab (NextWeapon) and the right
+    mouse button (Fire2) press that button."""
+    def part(name, mesh, pos, scale, color, rot=(0, 0, 0)):
+        return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(scale),
+                "components": [{"type": "MeshRenderer", "fields": {"mesh": mesh, "color": color}}]}
+    metal, dark = "#4a5361", "#23272e"
+    looks = [
+        ("Gun", [part("Body", "Box", (0, 0, 0), (0.16, 0.16, 0.4), metal),
+                 part("Barrel", "Cylinder", (0, 0, 0.38), (0.06, 0.18, 0.06), dark, (90, 0, 0))]),
+        ("Rockets", [part("Pod", "Box", (0, 0, 0.05), (0.34, 0.26, 0.5), "#6b4a2e")] +
+         [part("Tube%d" % k, "Cylinder", ((k % 2 - 0.5) * 0.14, (k // 2 - 0.5) * 0.11, 0.31), (0.09, 0.02, 0.09),
+               "#d8413a", (90, 0, 0)) for k in range(4)]),
+        ("Shotgun", [part("Body", "Box", (0, 0, 0), (0.2, 0.14, 0.36), metal)] +
+         [part("Barrel%d" % k, "Cylinder", ((k - 0.5) * 0.08, 0, 0.36), (0.07, 0.2, 0.07), dark, (90, 0, 0))
+          for k in range(2)]),
+        ("Cannon", [part("Breech", "Box", (0, 0, -0.05), (0.26, 0.26, 0.3), metal),
+                    part("Barrel", "Cylinder", (0, 0, 0.4), (0.16, 0.32, 0.16), dark, (90, 0, 0))]),
+    ]
+    kids = [{"name": name, "active": k == 0, "children": parts} for k, (name, parts) in enumerate(looks)]
+    return {"name": "WeaponLooks", "position": [-0.5, 1.85, 0.05], "children": kids, "components": [
+        {"type": "weaponswitch", "fields": {"weapons": [ROBOT_BODY + "/WeaponLooks/" + n for n, _ in looks]}},
+        {"type": "ButtonShortcut", "fields": {"buttonName": "NextWeapon", "button": SWITCH_BUTTON}},
+        {"type": "ButtonShortcut", "fields": {"buttonName": "Fire2", "button": SWITCH_BUTTON}}]}
+
+
 def player_rig():
     """The robot template, fitted out for the match where it is not yet."""
     with open(os.path.join(ROOT, "assets", "templates", "PlayerRobot.json")) as f:
@@ -234,8 +264,13 @@ def player_rig():
     if "PlayerDead" not in types:
         body["components"].append({"type": "PlayerDead"})
     if not find(body, lambda o: any(c["type"] == "WeaponController" for c in o.get("components", []))):
+        # Every switch goes through the NEXT button, so the launcher and the look on the shoulder
+        # step together: its own switch button (Fire2) is taken over by a shortcut below.
         body.setdefault("children", []).append(
-            {"name": "Weapons", "template": "templates/player/robot_weapons.json", "position": [0, 1.4, 0.8]})
+            {"name": "Weapons", "template": "templates/player/robot_weapons.json", "position": [0, 1.4, 0.8],
+             "overrides": [{"path": "", "type": "PlayerInputController", "fields": {"switchButton": ""}}]})
+    if not find(body, lambda o: o.get("name") == "WeaponLooks"):
+        body.setdefault("children", []).append(weapon_looks())
     cam = find(rig, lambda o: o.get("tag") == "MainCamera")
     cam["components"].append(source())
     cam["components"].append({"type": "GameUI", "enabled": False, "fields": {
@@ -468,7 +503,8 @@ def hud_canvas(rig_weapons):
             button("FireButton", "FIRE", RED, corner(1, 0, -20, 300, 130, 110),
                    [call(rig_weapons, "PlayerInputController", "Fire")], size=30),
             button("SwitchButton", "NEXT", STEEL, corner(1, 0, -170, 320, 110, 70),
-                   [call(rig_weapons, "PlayerInputController", "NextWeapon")], size=22),
+                   [call(rig_weapons, "PlayerInputController", "NextWeapon"),
+                    call(ROBOT_BODY + "/WeaponLooks", "weaponswitch", "weaponswitcher")], size=22),
         ]),
     ])
 

@@ -74,7 +74,8 @@ def hammer():
             {"type": "Rigidbody", "fields": {"mass": 5, "drag": 1.5, "angularDrag": 2, "useGravity": False,
                                              "isKinematic": True}},
             {"type": "MeshCollider", "fields": {"mesh": "models/hammer.json", "convex": True}},
-            {"type": "damageGiver", "fields": {"DamageToGive": 25}},
+            # Also what one strike or throw takes from an enemy's hit points: two fell an enemy robot.
+            {"type": "damageGiver", "fields": {"DamageToGive": 50}},
         ],
         "children": [
             mesh_obj("Handle", "Cylinder", (0, -HAMMER_HANDLE / 2, 0), (0.07, HAMMER_HANDLE / 2, 0.07), DARK),
@@ -135,7 +136,9 @@ def tornado():
         "name": "Tornado", "id": "tornado", "active": False, "position": [0, 0, 0],
         "components": [
             {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
-            {"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [2.5, 4, 2.5]}},
+            # A trigger: it passes through what it catches, and it meets enemies that walk as characters.
+            {"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [2.5, 4, 2.5], "isTrigger": True}},
+            {"type": "TornadoEffects"},
         ],
         "children": [
             mesh_obj("Funnel", "Cone", (0, 2, 0), (2.4, 4, 2.4), [0.75, 0.8, 0.85, 0.45], rot=(180, 0, 0),

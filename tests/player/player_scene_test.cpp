@@ -219,6 +219,24 @@ TEST_F(Hammer, ALongAimedThrowSlowsTimeForOnePointTwoGameSecondsWithTheCameraOnT
     }
 }
 
+TEST_F(Hammer, TheThrowLeavesTheHandFromRestAndFliesLevelAlongTheAim) {
+    // Thrown at frame 74 (game time 1.22 s) while the arm swings down; the aim
+    // is the robot's forward (+z), level. The swing must not carry over.
+    GameRun left = Play(Fixture("NearRange"), 74, throwPress);
+    GameRun later = Play(Fixture("NearRange"), 78, throwPress);
+    ASSERT_EQ(left.code, 0) << left.output;
+    ASSERT_EQ(later.code, 0) << later.output;
+    ASSERT_EQ(left.LogLines("hammer threw: ").size(), 1u);
+    const auto a = left.Position("Hammer"), b = later.Position("Hammer");
+    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_NEAR(b[1], a[1], 0.03f) << "the hammer falls";
+    EXPECT_NEAR(b[0], a[0], 0.03f) << "the hammer drifts sideways";
+    // About 25 m/s (6250 N for one 0.02 s step on 5 kg), less the drag: over 1.3 m in four frames.
+    EXPECT_GT(b[2] - a[2], 1.3f);
+    EXPECT_GT(b[1], 0.8f);
+}
+
 TEST_F(Hammer, TheThrownHammerComesBackIsCaughtAndSitsInTheHand) {
     struct Case {
         const char* fixture;
