@@ -399,11 +399,11 @@ bool Autoplay::Play(GameObject& self, std::string& error) {
     if (target && !target->mech) {
         // Jets are fought when they come in low; among them the lowest first.
         const Seen* low = nullptr;
-        float lowest = 25.0f;
+        float lowest = 20.0f; // metres over the robot: a jet this low is on its run in
         for (const Seen& s : enemies_) {
             if (!s.jet) continue;
-            const float e = std::atan2(s.position.y - pos.y, std::max(Flat(s.position, pos), 1.0f)) * kRad2Deg;
-            if (e < lowest) lowest = e, low = &s;
+            const float h = s.position.y - pos.y;
+            if (h < lowest) lowest = h, low = &s;
         }
         if (target->jet && low) target = low;
         // Keep the enemy being fought unless another is much nearer: turning away costs more.
@@ -463,8 +463,10 @@ bool Autoplay::Play(GameObject& self, std::string& error) {
     if (t < unstickUntil_) {
         dir = unstickDir_;
     } else if (target && target->jet) {
-        // Jets come in low from the robot's front: stand and face the one to fight.
-        dir = toGoal * 0.3f;
+        // Jets come in low from the robot's front: stand and face the one to fight
+        // (a full step turns faster when it is far off to the side).
+        const float off = Angle(FlatDir(self.transform().forward()), toGoal);
+        dir = toGoal * (off > 25.0f ? 1.0f : 0.3f);
     } else if (target && dist < 2.2f) {
         dir = toGoal * 0.35f; // close enough to strike: keep facing it
     } else {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/attract.h"
 #include "app/autoplay.h"
 #include "app/subsystems.h"
 
@@ -186,6 +187,8 @@ int Run(const Options& o) {
         return 1;
     }
     engine.AddSubsystem(std::make_unique<PrefsSubsystem>(dataDir));
+    // The main menu's attract mode; a run the bot plays already has its player.
+    if (!o.autoplay) engine.AddSubsystem(std::make_unique<Attract>(engine, dataDir, o.seed.value_or(1)));
 
     if (!engine.LoadBuildSettings("build.json", err)) {
         std::fprintf(stderr, "ironclash: %s\n", err.c_str());
