@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace ic::app {
 
 namespace {
@@ -81,7 +83,47 @@ bool IsShot(const std::string& name) {
     return false;
 }
 
+// Resident memory of this process in MB (Linux), -1 when unknown.
+double ResidentMb() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return -1;
+    long pages = 0, resident = 0;
+    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return n == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+}
+
 } // namespace
+
+void Autoplay::FrameTimed(double ms) {
+    ++frames_;
+    worstMs_ = std::max(worstMs_, ms);
+    // A level load replaces the scene's objects; its frame and the two after
+    // (mesh check, first Starts) are load frames, not play.
+    uint64_t root = 0;
+    if (!engine_.roots().empty()) {
+        const ObjectId id = engine_.roots().front()->id();
+        root = uint64_t(id.gen) << 32 | id.index;
+    }
+    if (root != lastRootId_) {
+        lastRootId_ = root;
+        sinceLoad_ = 0;
+    }
+    if (++sinceLoad_ > 3 && ms > worstPlayMs_) {
+        worstPlayMs_ = ms;
+        worstPlayFrame_ = engine_.frameCount();
+    }
+}
+
+std::string Autoplay::Summary() const {
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "autoplay: %lld frames, %.0f s of game time, %d levels played, %d won, %d lost; worst frame %.2f ms, "
+                  "%.2f ms outside level loads (frame %lld); memory %.1f MB at the first level, %.1f MB now",
+                  (long long)frames_, engine_.time(), levels_, won_, lost_, worstMs_, worstPlayMs_,
+                  (long long)worstPlayFrame_, memStartMb_, ResidentMb());
+    return line;
+}
 
 Autoplay::Autoplay(Engine& engine, AutoplaySettings settings)
     : engine_(engine), settings_(settings), rng_(settings.seed) {}
@@ -173,6 +215,7 @@ bool Autoplay::Menus(std::string& error) {
             target_.clear();
             Say("level \"" + Shown(engine_, "Canvas/PlayPanel/Briefing/Statement") + "\" in " +
                 engine_.activeScene().name);
+            if (levels_++ == 0) memStartMb_ = ResidentMb();
         }
         // Read the briefing for a moment, as a player would, then press PLAY.
         if (panel_ != "play") {
@@ -485,7 +528,7 @@ bool Autoplay::Play(GameObject& self, std::string& error) {
     // Stuck against something: back off sideways for a moment.
     if (t >= nextStuckCheck_) {
         if (nextStuckCheck_ > 0 && Flat(pos, lastPos_) < 0.6f && glm::length(dir) > 0.5f && dist > 4.0f &&
-            t >= unstickUntil_) {
+            t >= unstickUntil_ && !(target && target->jet)) {
             std::uniform_real_distribution<float> a(-kPi, kPi);
             float ang = a(rng_);
             unstickDir_ = Vec3(std::sin(ang), 0, std::cos(ang));

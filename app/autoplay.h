@@ -42,6 +42,12 @@ class Autoplay {
     int levelsWon() const { return won_; }
     int levelsLost() const { return lost_; }
 
+    // Soak and benchmark figures: the runner reports each frame's wall time.
+    void FrameTimed(double ms);
+    // One line: frames, levels, worst frame (with and without the frames that
+    // load a level), resident memory at the first level's start and now.
+    std::string Summary() const;
+
   private:
     struct Seen {
         Ref<GameObject> object;
@@ -85,6 +91,14 @@ class Autoplay {
     std::string panel_;
     bool ended_ = false;
     int won_ = 0, lost_ = 0;
+    int levels_ = 0;
+    // Frame figures.
+    int64_t frames_ = 0;
+    double worstMs_ = 0, worstPlayMs_ = 0;
+    int64_t worstPlayFrame_ = 0;
+    uint64_t lastRootId_ = 0;
+    int sinceLoad_ = 0;
+    double memStartMb_ = -1;
     float startHealth_ = 0;
 
     // Perception, refreshed a few times a second.

@@ -250,13 +250,20 @@ int Run(const Options& o) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        const auto tickStart = std::chrono::steady_clock::now();
         engine.Tick(dt);
+        if (bot)
+            bot->FrameTimed(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart).count());
         AfterFrame(engine, ctx);
         if (!engine.lastLoadError().empty()) {
             std::fprintf(stderr, "ironclash: %s\n", engine.lastLoadError().c_str());
             code = 1;
             break;
         }
+    }
+    if (bot) {
+        Log::Info(bot->Summary());
+        std::printf("%s\n", bot->Summary().c_str());
     }
     engine.Shutdown();
     if (!o.dumpFile.empty()) WriteDump(engine, o.dumpFile);
