@@ -10,14 +10,19 @@ namespace kit {
 namespace {
 
 constexpr float kHalfSpan = 4.5f;       // half the wingspan with a margin
+constexpr float kProbeRadius = 6;       // the ground probe: the jet's half-diagonal and a margin
+constexpr float kCorridorHeight = 10;   // metres over the target's feet where an approach must be clear
+constexpr float kHopClearance = 6;      // metres over rocks and the like in a low run
 constexpr float kLookAhead = 3.5f;       // seconds of flight ahead whose ground counts
 constexpr double kFloorEvery = 0.1;      // seconds between two looks at the ground ahead
-constexpr float kEntryBeyond = 80;      // metres past the run's length where the run starts
+constexpr float kEntryBeyond = 100;     // metres past the run's length where the run starts (room to line up)
 constexpr float kFireMargin = 15;       // metres before the pull-up where firing stops
 constexpr float kAimHeight = 1;         // metres over the target's feet that shots go for
-constexpr float kExtendDistance = 160;  // metres from the target before a pulled-up jet comes round
+constexpr float kExtendDistance = 120;  // metres from the target before a pulled-up jet comes round
 constexpr double kSetupTimeout = 40;    // seconds to reach the entry of a run
 constexpr double kPullUpTimeout = 8;
+constexpr float kLevelOffShare = 0.3f;  // share of the pitch rate a level-off counts on
+constexpr float kMaxBank = 35;          // degrees of bank in a full-rate turn
 
 ic::Vec3 Flat(ic::Vec3 v) { return {v.x, 0.0f, v.z}; }
 
@@ -45,6 +50,21 @@ float FirstObstacle(ic::Vec3 from, ic::Vec3 dir, float length, uint32_t layers, 
         return hit.distance;
     }
     return -1;
+}
+
+// Turns the nose from `forward` toward `want`, yaw and pitch each at most
+// `step` degrees, with the wings banked into the turn when there is room under them.
+ic::Quat Steer(ic::Vec3 forward, ic::Vec3 want, float step, float height) {
+    const float yaw = glm::degrees(std::atan2(forward.x, forward.z));
+    const float pitch = glm::degrees(std::asin(glm::clamp(forward.y, -1.0f, 1.0f)));
+    const ic::Vec3 w = glm::normalize(want);
+    const float wantYaw = glm::degrees(std::atan2(w.x, w.z));
+    const float wantPitch = glm::clamp(glm::degrees(std::asin(glm::clamp(w.y, -1.0f, 1.0f))), -80.0f, 80.0f);
+    const float turn = glm::clamp(ic::DeltaAngle(yaw, wantYaw), -step, step);
+    const float newYaw = yaw + turn, newPitch = ic::MoveTowards(pitch, wantPitch, step);
+    const float bank = step > 0 ? kMaxBank * (turn / step) * glm::clamp((height - 4.0f) / 10.0f, 0.0f, 1.0f) : 0.0f;
+    // Euler angles: x pitches the nose down, y yaws to the right, z rolls.
+    return ic::EulerToQuat({-newPitch, newYaw, -bank});
 }
 
 } // namespace
@@ -107,13 +127,18 @@ void EnemyJet::LookAround() {
     others_.clear();
     for (EnemyJet* j : ic::FindObjectsOfType<EnemyJet>())
         if (j != this) others_.emplace_back(j);
+    // Robots on foot move about the jet's path: it keeps their tops in mind as well as what its probes find.
+    walkers_.clear();
+    for (ic::CharacterController* c : ic::FindObjectsOfType<ic::CharacterController>())
+        if (!PartOf(c->gameObject(), best)) walkers_.emplace_back(c);
 }
 
 bool EnemyJet::Attacked() const {
     for (const auto& ref : others_) {
         const EnemyJet* j = ref.get();
-        if (j && j->phase_ != Phase::Circuit && j->target_ == target_ && j->gameObject().activeInHierarchy())
-            return true;
+        // One jet lines up at a time; the next sets out as the last one pulls up.
+        const bool busy = j && (j->phase_ == Phase::Setup || j->phase_ == Phase::Run);
+        if (busy && j->target_ == target_ && j->gameObject().activeInHierarchy()) return true;
     }
     return false;
 }
@@ -124,7 +149,7 @@ void EnemyJet::BeginPass(ic::GameObject& target) {
     front = glm::length(front) > 1e-3f ? glm::normalize(front) : ic::axis::kForward;
     // Come in from the target's front, or the nearest bearing to it with a clear low approach.
     const float bearings[] = {0, 20, -20, 40, -40, 60, -60, 90, -90, 135, -135, 180};
-    const ic::Vec3 low = at + ic::axis::kUp * (passHeight + 0.5f);
+    const ic::Vec3 low = at + ic::axis::kUp * kCorridorHeight;
     float bestClear = -1;
     for (float b : bearings) {
         const ic::Vec3 dir = ic::EulerToQuat({0, b, 0}) * front;
@@ -150,14 +175,29 @@ bool EnemyJet::LineOfFireClear(ic::Vec3 from, ic::Vec3 to) const {
     return true;
 }
 
-float EnemyJet::FloorAhead(ic::Vec3 pos, ic::Vec3 flat, float reach) const {
+float EnemyJet::FloorAhead(ic::Vec3 pos, ic::Vec3 flat, ic::Vec3 heading, float reach) const {
     const ic::GameObject* ignore = target_.get();
     const float ahead = std::min(speed * kLookAhead, reach);
-    float floor = -1e30f;
-    // Ball drops a wingspan apart overlap, so no building slips between them.
-    for (float d = 0;; d += kHalfSpan * 2) {
+    float floor = GroundHeight(pos, kProbeRadius, groundLayers.bits, ignore, lastFloor_);
+    for (const auto& ref : walkers_) {
+        const ic::CharacterController* c = ref.get();
+        if (!c || !c->gameObject().activeInHierarchy()) continue;
+        // The walker's distance from the stretch of path ahead, along either heading.
+        const ic::Vec3 w = c->transform().position();
+        const float top = w.y + c->center().y + c->height() * 0.5f;
+        for (ic::Vec3 dir : {flat, heading}) {
+            const float s = glm::clamp(glm::dot(Flat(w - pos), dir), 0.0f, ahead);
+            if (FlatDistance(w, pos + dir * s) < kProbeRadius + c->radius()) floor = std::max(floor, top);
+        }
+    }
+    // Along the nose and along the way it is turning to, probes overlapping so
+    // that nothing slips between them.
+    const bool turning = glm::dot(flat, heading) < 0.999f;
+    for (float d = kProbeRadius * 1.5f;; d += kProbeRadius * 1.5f) {
         const float at = std::min(d, ahead);
-        floor = std::max(floor, GroundHeight(pos + flat * at, kHalfSpan, groundLayers.bits, ignore, lastFloor_));
+        floor = std::max(floor, GroundHeight(pos + flat * at, kProbeRadius, groundLayers.bits, ignore, lastFloor_));
+        if (turning)
+            floor = std::max(floor, GroundHeight(pos + heading * at, kProbeRadius, groundLayers.bits, ignore, lastFloor_));
         if (at >= ahead) break;
     }
     return floor;
@@ -226,12 +266,15 @@ void EnemyJet::Update() {
         runTarget_ = goal;
         // Follow the line from the entry to the target: aim at a point on it ahead of the jet.
         const float along = glm::dot(Flat(pos - goal), runDir_);
-        heading = Flat(goal + runDir_ * std::max(along - 80.0f, 0.0f) - pos);
+        heading = Flat(goal + runDir_ * std::max(along - 50.0f, 0.0f) - pos);
         const float distance = FlatDistance(goal, pos);
         reach = distance; // the ground behind the target is the pull-up's business
-        if (along <= runLength + 40.0f) {
+        // Down to the pass only once lined up: a dive in a hard turn has no pitch to spare for the level-off.
+        if (along <= runLength + kEntryBeyond && ic::Angle(flat, Flat(heading)) < 20.0f) {
             height = goal.y + passHeight;
             clearance = passHeight;
+        } else {
+            height = std::max(pos.y, goal.y + minClearance);
         }
         const ic::Vec3 aim = goal + ic::axis::kUp * kAimHeight;
         fire = distance <= fireDistance && distance >= pullUpDistance + kFireMargin &&
@@ -256,13 +299,19 @@ void EnemyJet::Update() {
     heading = glm::length(heading) > 1e-3f ? glm::normalize(heading) : flat;
     const bool limited = reach < 1e8f; // a run looks only as far as the target
     if (now >= nextFloor_ || limited != floorLimited_) {
-        floor_ = FloorAhead(pos, flat, reach);
+        floor_ = FloorAhead(pos, flat, heading, reach);
         floorLimited_ = limited;
         nextFloor_ = now + kFloorEvery;
     }
     const float floor = floor_;
+    // Low over the target's own ground; over anything standing on it, a hop.
+    if (clearance < minClearance && target && floor > target->transform().position().y + 0.5f)
+        clearance = std::max(clearance, kHopClearance);
     const float wanted = std::max(height, floor + clearance);
-    float climb = glm::clamp((wanted - pos.y) * 2.0f, -speed * std::sin(glm::radians(maxDive)),
+    // Climb rate toward the wanted height; coming down, no faster than a level-off at the pitch rate allows.
+    const float error = wanted - pos.y;
+    const float levelOff = std::sqrt(2.0f * kLevelOffShare * speed * glm::radians(turnRate) * std::max(-error, 0.0f));
+    float climb = glm::clamp(error * 3.0f, -std::min(speed * std::sin(glm::radians(maxDive)), levelOff),
                              speed * std::sin(glm::radians(maxClimb)));
     if (phase_ == Phase::PullUp) climb = std::max(climb, 0.0f);
 
@@ -278,7 +327,7 @@ void EnemyJet::Update() {
     ic::Vec3 want = heading * std::sqrt(std::max(speed * speed - climb * climb, 1.0f)) + ic::axis::kUp * climb;
     want += push * speed;
     if (pos.y - floor < clearance) want.y = std::max(want.y, 0.0f); // never dodge into the ground
-    if (glm::length(want) > 1e-4f) t.setRotation(ic::RotateTowards(t.rotation(), ic::LookRotation(want), turnRate * dt));
+    if (glm::length(want) > 1e-4f) t.setRotation(Steer(t.forward(), want, turnRate * dt, pos.y - floor));
 
     const ic::Vec3 velocity = t.forward() * speed;
     auto* body = GetComponent<ic::Rigidbody>();

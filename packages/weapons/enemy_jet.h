@@ -8,12 +8,14 @@
 //   Circuit  circles of `circuitRadius` around a point beside where it started,
 //            at its starting height (or higher, where the ground demands)
 //   Setup    the target (the nearest object tagged `targetTag` that is not a
-//            shot) is within `engageDistance` and no other jet is attacking
-//            it: fly out to the entry of an attack run, `runLength` in front
-//            of the target (or, when that approach is blocked, the nearest
-//            clear bearing to its front), so the pass comes into its view
+//            shot) is within `engageDistance` and no other jet is lining up
+//            on it or running in: fly out to the entry of an attack run,
+//            `runLength` in front of the target (or, when buildings or cliffs
+//            block that approach, the nearest clear bearing to its front), so
+//            the pass comes into its view
 //   Run      follow the line from the entry to the target, coming down to
-//            `passHeight` over the target's feet once the ground allows it;
+//            `passHeight` over the target's feet where the ground is level
+//            with them (hopping over rocks and the like);
 //            fire the weapon, its launcher swivelled onto the target, while
 //            the target is within `fireDistance` and `fireAngle` degrees of
 //            the nose and no other jet is in the line of fire
@@ -46,7 +48,7 @@ class EnemyJet : public ic::Behaviour {
     float fireAngle = 15;        // degrees
     float minClearance = 15;     // metres over the ground and obstacles outside the low run
     float passHeight = 2;        // metres over the target's feet at the bottom of a pass
-    float runLength = 300;       // metres of the straight run toward the target
+    float runLength = 200;       // metres of the straight run toward the target
     float pullUpDistance = 35;   // metres (horizontal) short of the target where the pass ends
     float maxClimb = 45;         // degrees
     float maxDive = 40;          // degrees
@@ -78,7 +80,7 @@ class EnemyJet : public ic::Behaviour {
     bool Attacked() const; // another jet is in a pass at the same target
     void BeginPass(ic::GameObject& target);
     bool LineOfFireClear(ic::Vec3 from, ic::Vec3 to) const;
-    float FloorAhead(ic::Vec3 pos, ic::Vec3 flat, float reach) const;
+    float FloorAhead(ic::Vec3 pos, ic::Vec3 flat, ic::Vec3 heading, float reach) const;
 
     Phase phase_ = Phase::Circuit;
     ic::Vec3 center_{0.0f};
@@ -93,6 +95,7 @@ class EnemyJet : public ic::Behaviour {
     double nextFloor_ = 0;
     ic::Ref<ic::GameObject> target_;
     std::vector<ic::Ref<EnemyJet>> others_;
+    std::vector<ic::Ref<ic::CharacterController>> walkers_;
     std::vector<ic::Ref<ic::GameObject>> untouchable_; // bodies whose collisions with this jet are off
     double nextLook_ = 0;
 };

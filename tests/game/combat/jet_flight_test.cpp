@@ -164,6 +164,28 @@ TEST_F(Jets, PassesComeInAlongAClearBearingWhenTheFrontIsBuiltUp) {
     EXPECT_EQ(HP("Jet"), 200);
 }
 
+TEST_F(Jets, HopOverRobotsOnFootUnderThePass) {
+    // Enemy robots in front of the player: one under the run, one beside the pull-up.
+    auto grunt = [](const std::string& name, float x, float z) {
+        return R"(, {"name": ")" + name + R"(", "tag": "Enemy", "position": [)" + std::to_string(x) + ",0," +
+               std::to_string(z) + R"(], "components": [
+            {"type": "CharacterController", "fields": {"center": [0, 1, 0], "radius": 0.5, "height": 2}},
+            {"type": "DamageManager", "fields": {"HP": 100}}]})";
+    };
+    ASSERT_TRUE(Load(Ground() + Player(0, 0) + JetAt("Jet", 0, 50, 300, 180) + grunt("Under", 0, 80) +
+                     grunt("Beside", 4.7f, 34)));
+    int passes = 0;
+    EnemyJet::Phase last = EnemyJet::Phase::Circuit;
+    for (int i = 0; i < int(40 / kDt) && Obj("Jet"); ++i) {
+        engine->Tick(kDt);
+        if (Obj("Jet") && Jet("Jet")->phase() != last && (last = Jet("Jet")->phase()) == EnemyJet::Phase::PullUp) ++passes;
+    }
+    EXPECT_GE(passes, 2);
+    EXPECT_EQ(HP("Jet"), 200);
+    EXPECT_EQ(HP("Under"), 100);
+    EXPECT_EQ(HP("Beside"), 100);
+}
+
 TEST_F(Jets, SeveralJetsTakeTurnsAndNeverFlyIntoEachOthersRockets) {
     std::string world = Ground() + Player(0, 0);
     const char* names[] = {"J1", "J2", "J3", "J4"};
@@ -174,8 +196,12 @@ TEST_F(Jets, SeveralJetsTakeTurnsAndNeverFlyIntoEachOthersRockets) {
     int mostAttacking = 0, closestPair = 1000;
     for (int i = 0; i < int(90 / kDt); ++i) {
         engine->Tick(kDt);
+        bool all = true;
+        for (const char* n : names) all = all && Obj(n);
+        ASSERT_TRUE(all) << "a jet went down after " << i * kDt << " s";
         int attacking = 0;
-        for (const char* n : names) attacking += Jet(n)->phase() != EnemyJet::Phase::Circuit;
+        for (const char* n : names)
+            attacking += Jet(n)->phase() == EnemyJet::Phase::Setup || Jet(n)->phase() == EnemyJet::Phase::Run;
 
         mostAttacking = std::max(mostAttacking, attacking);
         for (int a = 0; a < 4; ++a)
@@ -183,7 +209,7 @@ TEST_F(Jets, SeveralJetsTakeTurnsAndNeverFlyIntoEachOthersRockets) {
                 closestPair = std::min(closestPair, int(glm::length(Obj(names[a])->transform().position() -
                                                                     Obj(names[b])->transform().position())));
     }
-    EXPECT_EQ(mostAttacking, 1); // one pass at a time
+    EXPECT_EQ(mostAttacking, 1); // one jet lines up and runs in at a time
     EXPECT_GE(closestPair, 6); // never wingtip to wingtip
     for (const char* n : names) EXPECT_EQ(HP(n), 200) << n;
     EXPECT_LE(DamageManager::PlayerHP, 4000 - 3 * 60);
@@ -217,7 +243,6 @@ TEST_F(Jets, ARunThatBrushesTheRobotDoesNotThrowHim) {
     for (int i = 0; i < int(8 / kDt) && jet; ++i) {
         engine->Tick(kDt);
         if (jet) closest = std::min(closest, glm::length(jet->transform().position() - Vec3(0, 1, 0)));
-        if (jet && getenv("JETDBG")) printf("%d %.2f %.2f %d\n", i, jet->transform().position().y, jet->transform().position().z, HP("Jet"));
     }
     ASSERT_TRUE(jet);
     EXPECT_LT(closest, 3.0f); // it did pass through him
