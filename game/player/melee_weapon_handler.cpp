@@ -102,17 +102,22 @@ void MeleeWeaponHandler::StrikeStep(const ic::AnimatorStateInfo& state) {
     const float reach = 0.5f * std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z) + 0.05f;
     const Vec3 grip = h->position(), end = head->position();
     const ic::Transform& me = transform();
+    std::vector<DamageManager*> hit; // gathered first: a hit may end its target
     for (const Vec3& at : {end, (grip + end) * 0.5f, grip}) {
         for (ic::Collider* c : ic::Physics::OverlapSphere(at, reach, ic::kAllLayers, ic::QueryTriggerInteraction::Ignore)) {
             if (c->transform().IsChildOf(me)) continue; // the robot and the hammer in its hand
             DamageManager* receiver = c->GetComponentInParent<DamageManager>();
             if (!receiver || receiver->IsPlayerBody() || !receiver->isActiveAndEnabled()) continue;
-            if (std::any_of(struck_.begin(), struck_.end(),
+            if (std::find(hit.begin(), hit.end(), receiver) != hit.end() ||
+                std::any_of(struck_.begin(), struck_.end(),
                             [&](const ic::Ref<DamageManager>& r) { return r.get() == receiver; }))
                 continue;
-            struck_.push_back(receiver);
-            receiver->ApplyDamage(giver->DamageToGive, &gameObject());
+            hit.push_back(receiver);
         }
+    }
+    for (DamageManager* receiver : hit) {
+        struck_.push_back(receiver);
+        receiver->ApplyDamage(giver->DamageToGive, &gameObject());
     }
 }
 
