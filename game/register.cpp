@@ -3,12 +3,14 @@
 #include "engine/core/engine.h"
 #include "engine/platform/platform.h"
 #include "game/core/global_scripts.h"
+#include "game/frontend/game_settings.h"
 #include "game/frontend/horse_selection.h"
 #include "game/frontend/loading_widgets.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/mission_level_selection.h"
 #include "game/frontend/mission_selection.h"
 #include "game/frontend/placeholder_screen.h"
+#include "game/frontend/selected_robot_looks.h"
 #include "game/frontend/slider_menu.h"
 #include "game/services/ad_placements.h"
 #include "game/services/ads_consent_first_controller.h"
@@ -71,6 +73,8 @@ void RegisterGameTypes() {
     spinloader::Register();
     SliderMenu::Register();
     PlaceholderScreen::Register();
+    RegisterSettingsTypes();
+    SelectedRobotLooks::Register();
 
     // Combat (with the weapon kit and shot targets) and enemies.
     RegisterCombatTypes();
@@ -97,6 +101,7 @@ void AddGameServices(ic::Engine& engine) {
         engine.AddSubsystem(std::make_unique<analytics::AnalyticsSubsystem>());
     if (!engine.GetSubsystem<ads::AdsSubsystem>()) engine.AddSubsystem(std::make_unique<ads::AdsSubsystem>());
     if (!engine.GetSubsystem<push::PushSubsystem>()) engine.AddSubsystem(std::make_unique<push::PushSubsystem>());
+    AddSettingsSubsystem(engine);
 }
 
 } // namespace game

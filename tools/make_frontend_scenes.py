@@ -116,27 +116,33 @@ def write(name, doc):
 def splash():
     c = "Consent"
     untick = obj("ConsentUntick", [stretch(), image(DIM)], [
-        obj("Box", [at(640, 380, 900, 520), image(PANEL)], [
-            text("Title", "Your privacy matters", 40, at(450, 470, 820, 60), GOLD, bold=True),
-            obj("Picture", [at(190, 280, 300, 300), image(WHITE)]),
+        obj("Box", [at(640, 360, 900, 560), image(PANEL)], [
+            text("Title", "Your privacy matters", 40, at(450, 510, 820, 60), GOLD, bold=True),
+            obj("Picture", [at(190, 320, 300, 300), image(WHITE)]),
             text("Body", "We show ads to keep Ironclash free. With your consent our partners may use "
-                         "data about this device to show you ads that fit your interests. You can "
-                         "change your mind at any time in the privacy settings.",
-                 22, at(590, 300, 540, 220), "#e4ebf7", "UpperLeft"),
-            button("TickBox", "[   ]  I agree to personalised ads", STEEL, at(590, 130, 540, 64),
+                         "data about this device to show you ads that fit your interests. Without it "
+                         "you still see ads, only not personalised ones. You can change this choice at "
+                         "any time under Settings in the main menu.",
+                 22, at(590, 330, 540, 260), "#e4ebf7", "UpperLeft"),
+            button("TickBox", "[   ]  I agree to personalised ads", STEEL, at(590, 160, 540, 64),
                    [call(c, "AdsConsentFirstController", "On_tickbutton")], size=24),
+            button("Decline", "CONTINUE WITHOUT PERSONALISED ADS", STEEL, at(450, 60, 820, 64),
+                   [call(c, "AdsConsentFirstController", "On_consentdeclinebutton")], size=24),
         ]),
     ])
     tick = obj("ConsentTick", [stretch(), image(DIM)], [
-        obj("Box", [at(640, 380, 900, 520), image(PANEL)], [
-            text("Title", "Your privacy matters", 40, at(450, 470, 820, 60), GOLD, bold=True),
-            obj("Picture", [at(190, 280, 300, 300), image(WHITE)]),
+        obj("Box", [at(640, 360, 900, 560), image(PANEL)], [
+            text("Title", "Your privacy matters", 40, at(450, 510, 820, 60), GOLD, bold=True),
+            obj("Picture", [at(190, 320, 300, 300), image(WHITE)]),
             text("Body", "Thank you. Ads will be chosen with your consent. You can withdraw it at any "
-                         "time in the privacy settings.", 22, at(590, 330, 540, 160), "#e4ebf7", "UpperLeft"),
-            button("TickBox", "[X]  I agree to personalised ads", BLUE, at(590, 190, 540, 64),
+                         "time under Settings in the main menu.", 22, at(590, 370, 540, 160), "#e4ebf7",
+                 "UpperLeft"),
+            button("TickBox", "[X]  I agree to personalised ads", BLUE, at(590, 230, 540, 64),
                    [call(c, "AdsConsentFirstController", "On_Untickbutton")], size=24),
-            button("Accept", "ACCEPT AND CONTINUE", GREEN, at(590, 100, 540, 72),
+            button("Accept", "ACCEPT AND CONTINUE", GREEN, at(590, 140, 540, 72),
                    [call(c, "AdsConsentFirstController", "On_consentokbutton")], size=28),
+            button("Decline", "CONTINUE WITHOUT PERSONALISED ADS", STEEL, at(450, 60, 820, 64),
+                   [call(c, "AdsConsentFirstController", "On_consentdeclinebutton")], size=24),
         ]),
     ], active=False)
     objs = [
@@ -149,7 +155,9 @@ def splash():
             "splashImage": "Canvas/Splash", "consentImage1": "Canvas/ConsentUntick/Box/Picture",
             "consentImage2": "Canvas/ConsentTick/Box/Picture"}}]),
         canvas([
-            obj("Splash", [stretch(), image(WHITE)], [
+            # The splash picture sits below the top 120 units, where the big top-left banner of the
+            # main-menu wait shows, so the banner never covers the logo.
+            obj("Splash", [rect((0, 0), (1, 1), (0, -60), (0, -120)), image(WHITE, preserveAspect=True)], [
                 text("Loading", "Loading...", 26, rect((0.5, 0), (0.5, 0), (0, 40), (400, 40)), WHITE),
             ]),
             untick,
@@ -169,11 +177,12 @@ def main_menu():
         button("More", "MORE GAMES", PURPLE, at(365, 225, 205, 64), [call(m, mm, "moreapps")], size=24),
         button("Spin", "SPIN THE WHEEL", "#d6a21e", at(260, 140, 420, 64),
                [call("Spin", "spinloader", "loadspin")], size=26, label_color=INK),
-        button("Exit", "EXIT", RED, at(260, 55, 300, 60), [call(m, mm, "Exit")], size=26),
+        button("Settings", "SETTINGS", STEEL, at(155, 55, 205, 60), [call(m, mm, "OpenSettings")], size=24),
+        button("Exit", "EXIT", RED, at(365, 55, 205, 60), [call(m, mm, "Exit")], size=24),
     ])
     dialog = obj("ExitDialog", [stretch(), image(DIM)], [
         obj("Box", [at(640, 380, 620, 320), image(PANEL)], [
-            text("Question", "Leave the battle?", 40, at(310, 230, 560, 70), GOLD, bold=True),
+            text("Question", "Quit Ironclash?", 40, at(310, 230, 560, 70), GOLD, bold=True),
             text("Detail", "Your progress is saved.", 24, at(310, 170, 560, 40), "#e4ebf7"),
             button("Yes", "YES", RED, at(170, 70, 220, 70), [call(m, mm, "ButtonYes")]),
             button("No", "NO", GREEN, at(450, 70, 220, 70), [call(m, mm, "ButtonNo")]),
@@ -198,6 +207,15 @@ ROBOTS = [
     ("STRIKER", "Fast bike-form scout", [0.18, 0.75, 0.36, 1], (0.5, 0.6, 0.95), 0.9),
 ]
 HEX = {GREEN: [0.18, 0.75, 0.36, 1]}
+
+
+def selected_robot_looks(body_path):
+    """The gameplay scenes' object that gives the player's robot (at `body_path`) the colours of the
+    robot chosen here, by robot index: the main colour on the body, a darker one on the trim."""
+    body = [r[2] for r in ROBOTS]
+    trim = [[round(c * 0.45, 3) for c in col[:3]] + [1] for col in body]
+    return {"name": "RobotLooks", "components": [{"type": "SelectedRobotLooks", "fields": {
+        "robot": body_path, "bodyColors": body, "trimColors": trim}}]}
 
 
 def part(name, mesh, pos, scale, color, rot=(0, 0, 0), **extra):
@@ -273,7 +291,8 @@ def robot_selection():
         ads([{"type": "ShowSmartBanner"}]),
         obj(h, [{"type": hs, "fields": {"buttonSound": CLICK,
                                           "GOList": ["Robots/Robot%d" % i for i in range(len(ROBOTS))],
-                                          "nextbtn": "Canvas/Next", "textselect": "Canvas/LockText"}},
+                                          "nextbtn": "Canvas/Next", "textselect": "Canvas/LockText",
+                                          "lockedText": "LOCKED"}},
                 sound_source()]),
         {"name": "Stage", "children": stage},
         {"name": "Robots", "children": robots},
@@ -290,7 +309,9 @@ def robot_selection():
     write("RobotSelection", scene("RobotSelection", "Build index 2: robot selection.", objs))
 
 
-ENVIRONMENTS = [("CITY", "#4a79c9"), ("DESERT", "#d59a3d"), ("SNOW", "#8fc6e6"), ("NIGHT", "#4b3f8f")]
+# Labels by what the gameplay scene loads for "Enviroment" 0..3.
+ENVIRONMENTS = [("DAY CITY", "#4a79c9"), ("NIGHT CITY", "#4b3f8f"), ("DESERT\nCANYON", "#d59a3d"),
+                ("SNOW FIELD", "#5f9cc0")]
 GROUP_SCENES = ["LevelSelection1", "LevelSelection2", "LevelSelection3", "LevelSelection4"]
 
 
@@ -299,8 +320,11 @@ def mode_selection():
     ms = "MissionSelection"
     envs = []
     for i, (label, color) in enumerate(ENVIRONMENTS):
+        mark = obj("Selected", [stretch(-6), image(GOLD, raycast=False)], [
+            obj("Inner", [stretch(6), image(color, raycast=False)]),
+            text("Tag", "SELECTED", 18, rect((0, 1), (1, 1), (0, -16), (0, 24)), INK, bold=True)], active=False)
         envs.append(button("Environment%d" % i, label, color, at(235 + i * 270, 75, 240, 150),
-                           [call(s, ms, "SelectWeather", i)], size=30))
+                           [call(s, ms, "SelectWeather", i)], size=28, first_children=[mark]))
     groups = []
     for g in range(4):
         groups.append(button("Group%d" % (g + 1), "GROUP %d\nLevels %d-%d" % (g + 1, g * 10 + 1, g * 10 + 10),
@@ -319,7 +343,7 @@ def mode_selection():
     loading["components"].append({"type": "SetLoadingOn", "fields": {"loadingPanal": "Canvas/Loading/Tip"}})
     loading["components"].append({"type": "LoadingAd"})
     loading["children"][2]["components"].append(
-        {"type": "loadingscreen1", "fields": {"loadingBar": "Canvas/Loading/MainLoading/Bar"}})
+        {"type": "loadingscreen1", "fields": {"loadingBar": "Canvas/Loading/MainLoading/Bar", "loadSeconds": 10}})
     objs = [
         camera(),
         ads([{"type": "ShowSmartBanner"}]),
@@ -327,7 +351,9 @@ def mode_selection():
             "buttonSound": CLICK, "loading": "Canvas/Loading", "bg": "Canvas/Background",
             "scroll": "Canvas/Scroll", "btns": "Canvas/Buttons", "missions": "Canvas/Missions",
             "freebattle": "Canvas/FreeBattle",
-            "levelsContent": ["Canvas/Scroll/Group%d" % (g + 1) for g in range(4)]}}, sound_source()]),
+            "levelsContent": ["Canvas/Scroll/Group%d" % (g + 1) for g in range(4)],
+            "weatherMarks": ["Canvas/Buttons/Environments/Environment%d/Selected" % i
+                             for i in range(len(ENVIRONMENTS))]}}, sound_source()]),
         canvas(background("CHOOSE THE BATTLEFIELD") + [
             obj("Buttons", [stretch()], [
                 button("Back", "BACK", STEEL, at(130, 650, 180, 60), [call(s, ms, "OnBtnBack")], size=26),
@@ -398,9 +424,10 @@ def spin_wheel():
         ads(),
         obj("Entry", [{"type": "PlaceholderScreen"}]),
         canvas(background("SPIN THE WHEEL", "Spend coins, win coins, diamonds and gems.") + [
-            obj("Wheel", [at(640, 350, 300, 300), image(GOLD, raycast=False),
+            # Small enough that its corners clear the title and the back button as it turns.
+            obj("Wheel", [at(640, 370, 240, 240), image(GOLD, raycast=False),
                           {"type": "Spinner", "fields": {"degreesPerSecond": 30, "axis": [0, 0, 1]}}], [
-                obj("Hub", [at(150, 150, 80, 80), image(RED, raycast=False)])]),
+                obj("Hub", [at(120, 120, 70, 70), image(RED, raycast=False)])]),
             button("Back", "BACK", STEEL, at(640, 130, 260, 70),
                    [call("Entry", "PlaceholderScreen", "GoHome")], size=28),
         ]),
@@ -408,9 +435,117 @@ def spin_wheel():
     write("SpinWheel", scene("SpinWheel", "The prize-wheel scene, loaded by name from the main menu.", objs))
 
 
+# Settings rows: (row name, label, kind, detail). Slider rows name their handler and range.
+SETTINGS_ROWS = [
+    ("Master", "Master volume", "slider", ("OnMasterVolume", 0, 100)),
+    ("Music", "Music volume", "slider", ("OnMusicVolume", 0, 100)),
+    ("Effects", "Effects volume", "slider", ("OnEffectsVolume", 0, 100)),
+    ("Quality", "Graphics quality", "choice", ("SetQuality", [("LOW", 0), ("MEDIUM", 1), ("HIGH", 2)])),
+    ("FrameRate", "Frame-rate cap", "choice", ("SetFrameRateCap", [("30", 30), ("60", 60), ("NONE", 0)])),
+    ("Sensitivity", "Camera sensitivity", "slider", ("OnCameraSensitivity", 25, 300)),
+    ("InvertLook", "Invert look", "toggle", "ToggleInvertLook"),
+    ("ControlsSize", "Touch controls size", "slider", ("OnControlsSize", 50, 150)),
+    ("ControlsOpacity", "Touch controls opacity", "slider", ("OnControlsOpacity", 20, 100)),
+    ("Consent", "Personalised ads", "toggle", "ToggleConsent"),
+    ("Reset", "Stored progress", "reset", "AskReset"),
+]
+# Where each row sits in the box: column 0 left, 1 right; rows from the top.
+SETTINGS_PLACES = {"Master": (0, 0), "Music": (0, 1), "Effects": (0, 2), "Quality": (0, 3), "FrameRate": (0, 4),
+                   "Consent": (0, 5), "Sensitivity": (1, 0), "InvertLook": (1, 1), "ControlsSize": (1, 2),
+                   "ControlsOpacity": (1, 3), "Reset": (1, 4)}
+
+
+def settings_panel(start_open, close_scene, parent=""):
+    """The settings panel (one root object "Settings" with the SettingsScreen behaviour): the
+    settings scene shows it from the start, a level's pause panel opens it over itself. `parent`
+    is the path of the object it is placed under (references are paths from the root)."""
+    root = parent + "Settings"
+    box = root + "/Panel/Box"
+    ss = "SettingsScreen"
+    rows, sliders, texts, marks = [], [], [], {"Quality": [], "FrameRate": []}
+    toggles = {}
+    for name, label, kind, detail in SETTINGS_ROWS:
+        col, line = SETTINGS_PLACES[name]
+        path = "%s/Row%s" % (box, name)
+        kids = [obj("Focus", [stretch(-4), image("#ffcc3338", raycast=False)], active=False),
+                text("Label", label, 24, at(125, 30, 250, 50), "#e4ebf7", "MiddleLeft")]
+        if kind == "slider":
+            handler, lo, hi = detail
+            kids.append(obj("Slider", [at(370, 30, 190, 26), {"type": "Slider", "fields": {
+                "minValue": lo, "maxValue": hi, "wholeNumbers": True, "value": hi,
+                "onValueChanged": [call(root, ss, handler)]}}]))
+            kids.append(text("Value", "", 22, at(510, 30, 70, 40), WHITE, "MiddleRight", bold=True))
+            sliders.append(path + "/Slider")
+            texts.append(path + "/Value")
+        elif kind == "choice":
+            handler, options = detail
+            for i, (olabel, arg) in enumerate(options):
+                sel = obj("Selected", [stretch(-4), image(GOLD, raycast=False)],
+                          [obj("Inner", [stretch(4), image(GREEN, raycast=False)])], active=False)
+                kids.append(button("Option%d" % i, olabel, BLUE, at(310 + i * 94, 30, 86, 46),
+                                   [call(root, ss, handler, arg)], size=17, first_children=[sel]))
+                marks[name].append("%s/Option%d/Selected" % (path, i))
+        elif kind == "toggle":
+            kids.append(button("Toggle", "OFF", BLUE, at(400, 30, 190, 46), [call(root, ss, detail)], size=22))
+            toggles[name] = path + "/Toggle/Label"
+        else:
+            kids.append(button("Reset", "RESET...", RED, at(400, 30, 190, 46), [call(root, ss, detail)], size=22))
+        rows.append(obj("Row" + name, [at(40 + 290 + col * 580, 500 - line * 74, 560, 60)], kids))
+    rows.append(obj("RowBack", [at(590, 55, 320, 70)], [
+        obj("Focus", [stretch(-6), image("#ffcc3338", raycast=False)], active=False),
+        button("Back", "BACK", GREEN, stretch(), [call(root, ss, "Close")], size=30)]))
+    rows.append(text("ResetDone", "", 22, at(990, 55, 300, 40), GOLD, bold=True))
+    reset_dialog = obj("ResetDialog", [stretch(), image(DIM)], [
+        obj("Box", [at(640, 360, 660, 320), image(PANEL_LIGHT)], [
+            text("Question", "Reset all progress?", 38, at(330, 250, 600, 60), GOLD, bold=True),
+            text("Detail", "Unlocked levels, groups and robots go back to a fresh start. "
+                           "Your settings stay as they are.", 22, at(330, 175, 600, 70), "#e4ebf7"),
+            button("Yes", "YES, RESET", RED, at(180, 65, 260, 66), [call(root, ss, "ConfirmReset")], size=24),
+            button("No", "CANCEL", GREEN, at(480, 65, 260, 66), [call(root, ss, "CancelReset")], size=24),
+        ]),
+    ], active=False)
+    panel = obj("Panel", [stretch(), image(DIM)], [
+        obj("Box", [at(640, 360, 1220, 660), image(PANEL)], [
+            text("Title", "SETTINGS", 44, at(610, 615, 600, 56), GOLD, bold=True),
+            text("Hint", "Arrows / stick: choose and change    Enter / A: press    Esc / B: back", 18,
+                 at(610, 575, 1000, 28), "#aab4c8"),
+        ] + rows),
+        reset_dialog,
+    ], active=start_open)
+    order = [n for n, _, _, _ in SETTINGS_ROWS]
+    fields = {
+        "panel": root + "/Panel", "startOpen": start_open, "closeScene": close_scene,
+        "sliders": sliders, "sliderTexts": texts,
+        "qualityMarks": marks["Quality"], "frameRateMarks": marks["FrameRate"],
+        "invertLookText": toggles["InvertLook"], "consentText": toggles["Consent"],
+        "resetDialog": root + "/Panel/ResetDialog", "resetDoneText": box + "/ResetDone",
+        "rows": ["%s/Row%s" % (box, n) for n in order] + [box + "/RowBack"],
+        "buttonSound": CLICK,
+    }
+    return obj("Settings", [stretch(), {"type": ss, "fields": fields}, sound_source()], [panel])
+
+
+def settings_scene():
+    objs = [
+        camera(),
+        ads(),  # no banner over the settings (the wrapper hides the main menu's)
+        canvas(background() + [settings_panel(True, "Mainmenu_GC02", "Canvas/")]),
+    ]
+    write("Settings", scene("Settings", "The settings screen, loaded by name from the main menu.", objs))
+
+
+def settings_template():
+    """templates/SettingsPanel.json: the same panel, closed, for a level's pause panel."""
+    doc = settings_panel(False, "")
+    with open(os.path.join(ROOT, "assets", "templates", "SettingsPanel.json"), "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
 def build_settings():
+    # The fixed scene order first (build indices 0-7); scenes loaded only by name follow.
     scenes = ["scenes/Splash.json", "scenes/Mainmenu_GC02.json", "scenes/RobotSelection.json",
-              "scenes/ModeSelection.json"] + ["scenes/%s.json" % n for n in GROUP_SCENES]
+              "scenes/ModeSelection.json"] + ["scenes/%s.json" % n for n in GROUP_SCENES] + ["scenes/Settings.json"]
     with open(os.path.join(ROOT, "assets", "build.json"), "w") as f:
         json.dump({"scenes": scenes}, f, indent=2)
         f.write("\n")
@@ -434,4 +569,6 @@ if __name__ == "__main__":
                     "load into GamePlay, whichever comes first.")
     # GamePlay and GamePlay_GC02 come from tools/make_gameplay_scenes.py.
     spin_wheel()
+    settings_scene()
+    settings_template()
     build_settings()

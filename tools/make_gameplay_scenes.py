@@ -22,6 +22,7 @@ import os
 import random
 
 from assetgen import at, call, find, rect, stretch
+from make_frontend_scenes import selected_robot_looks
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -531,6 +532,7 @@ def dialog_canvas():
                    [call(gm, "GameManager1", "StartGame"), call("Canvas/PlayPanel", "PanelSwitch", "Hide")], 38),
         ], active=False),
         dialog("PausedPanel", "PAUSED", BLUE, [
+            button("Settings", "SETTINGS", STEEL, at(530, 375, 150, 54), [call("Canvas/Settings", "SettingsScreen", "Open")], 22),
             button("Resume", "RESUME", GREEN, at(310, 250, 300, 70), [call(gm, "GameManager1", "OnTapResume")]),
             button("Restart", "RESTART", ORANGE, at(310, 160, 300, 70), [call(gm, "GameManager1", "OnTapRestart")]),
             button("Home", "HOME", STEEL, at(310, 70, 300, 70), [call(gm, "GameManager1", "OnTapMain")]),
@@ -559,6 +561,8 @@ def dialog_canvas():
         ui("Fade", [stretch(), image([0, 0, 0, 0], raycast=False)], active=False),
         # The state the scene was entered with, filled by the entry readout (hidden; for diagnostics).
         ui("Briefing", [], [text("Readout", "", 14, corner(0, 0, 4, 4, 300, 80))], active=False),
+        # Last, so it covers the pause panel it is opened from (PausedPanel/Box/Settings).
+        {"name": "Settings", "template": "templates/SettingsPanel.json"},
     ])
 
 
@@ -643,6 +647,8 @@ def gameplay(name, env_paths):
             "timecounterText": "HUDCanvas/HUD/Timer/Text", "TimeUptext": "Canvas/TimeUp/Text",
             "timeToCompleteLevels": [lv["time"] for lv in LEVELS]}}]},
         {"name": "Entry", "components": [{"type": "PlaceholderScreen", "fields": {"readout": "Canvas/Briefing/Readout"}}]},
+        # The robot chosen on the robot selection screen: its colours on the same body.
+        selected_robot_looks("PlayerRig/Vozododize"),
         {"name": "FrameRate", "components": [{"type": "fpsDisplay", "enabled": False}]},
         {"name": "SpawnPoints", "children": [spawn_point(i, lv) for i, lv in enumerate(LEVELS)]},
         {"name": "Levels", "children": contents},

@@ -43,6 +43,9 @@ void HorseSelection::ShowID(int id) {
     if (id <= levelOpen) {
         SetShown(nextbtn, true);
         if (textselect) textselect->text.clear();
+    } else {
+        SetShown(nextbtn, false);
+        if (textselect) textselect->text = lockedText;
     }
     SetRobot(id, true);
     keys::WriteInt(keys::kSelectedHorse, id);
@@ -78,6 +81,7 @@ void HorseSelection::Register() {
         .Field("nextbtn", &HorseSelection::nextbtn)
         .Field("levelOpen", &HorseSelection::levelOpen)
         .Field("textselect", &HorseSelection::textselect)
+        .Field("lockedText", &HorseSelection::lockedText)
         .Handler("ShowID", &HorseSelection::ShowID)
         .Handler("ShowNext", &HorseSelection::ShowNext)
         .Handler("ShowPrevious", &HorseSelection::ShowPrevious)

@@ -15,12 +15,23 @@ void loadingscreen1::OnEnable() {
     waitTime = 10;
     if (loadingBar) loadingBar->setFillAmount(0);
     coolingDown = true;
+    elapsed_ = 0;
     StartCoroutine(Countdown());
 }
 
 void loadingscreen1::Update() {
-    if (coolingDown && loadingBar && waitTime > 0)
-        loadingBar->setFillAmount(loadingBar->fillAmount() + (2.0f / waitTime) * ic::Time::deltaTime());
+    const float dt = ic::Time::deltaTime();
+    elapsed_ += dt;
+    if (!loadingBar) return;
+    if (coolingDown) {
+        if (waitTime > 0) loadingBar->setFillAmount(loadingBar->fillAmount() + (2.0f / waitTime) * dt);
+        return;
+    }
+    // The rest of the bar, evenly over the game time left until the load.
+    const float fill = loadingBar->fillAmount();
+    const float left = loadSeconds - (elapsed_ - dt);
+    if (fill >= 1 || dt <= 0) return;
+    loadingBar->setFillAmount(left <= dt ? 1.0f : fill + (1 - fill) * dt / left);
 }
 
 ic::Routine loadingscreen1::Countdown() {
@@ -39,7 +50,8 @@ void loadingscreen1::Register() {
         .Component<loadingscreen1>("loadingscreen1")
         .Field("loadingBar", &loadingscreen1::loadingBar)
         .Field("waitTime", &loadingscreen1::waitTime)
-        .Field("coolingDown", &loadingscreen1::coolingDown);
+        .Field("coolingDown", &loadingscreen1::coolingDown)
+        .Field("loadSeconds", &loadingscreen1::loadSeconds);
 }
 
 void spinloader::loadspin() { ic::SceneManager::LoadScene("SpinWheel"); }

@@ -7,6 +7,9 @@
 //   overlay's object is switched off (unless it is named "MainLoading") and
 //   coolingDown cleared: 4 s of real time. While coolingDown, the fill grows by
 //   (2 / waitTime) x frame time (game time), so it is 0.8 full at time scale 1.
+//   After that the bar keeps moving: it fills the rest evenly so that it is
+//   full loadSeconds of game time after the switch-on (when the screen behind
+//   it loads the next scene), instead of standing still at 0.8.
 // spinloader: loadspin loads the prize-wheel scene "SpinWheel".
 #pragma once
 
@@ -27,6 +30,7 @@ class loadingscreen1 : public ic::Behaviour {
     ic::Ref<ic::ui::Image> loadingBar;
     float waitTime = 10;
     bool coolingDown = false;
+    float loadSeconds = 10; // game seconds from switch-on until the next scene loads
 
     void OnEnable() override;
     void Update() override;
@@ -34,6 +38,7 @@ class loadingscreen1 : public ic::Behaviour {
 
   private:
     ic::Routine Countdown();
+    float elapsed_ = 0; // game seconds since switch-on
 };
 
 class spinloader : public ic::Behaviour {

@@ -57,6 +57,11 @@ void MainMenu_GC02::ButtonNo() {
     SetShown(exitbt, true);
 }
 
+void MainMenu_GC02::OpenSettings() {
+    Sound();
+    ic::SceneManager::LoadScene("Settings");
+}
+
 void MainMenu_GC02::Register() {
     ic::Registry::Get()
         .Component<MainMenu_GC02>("MainMenu_GC02")
@@ -71,7 +76,8 @@ void MainMenu_GC02::Register() {
         .Handler("moreapps", &MainMenu_GC02::moreapps)
         .Handler("Exit", &MainMenu_GC02::Exit)
         .Handler("ButtonYes", &MainMenu_GC02::ButtonYes)
-        .Handler("ButtonNo", &MainMenu_GC02::ButtonNo);
+        .Handler("ButtonNo", &MainMenu_GC02::ButtonNo)
+        .Handler("OpenSettings", &MainMenu_GC02::OpenSettings);
 }
 
 } // namespace game

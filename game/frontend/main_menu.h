@@ -3,7 +3,8 @@
 // their analytics event (labels "Play ", "Rate ", "More ", "Exit " keep their
 // trailing space). Play and Continue load the scene after this one (robot
 // selection). Exit swaps the three main buttons for the confirmation dialog,
-// ButtonNo swaps back, ButtonYes quits.
+// ButtonNo swaps back, ButtonYes quits. OpenSettings opens the settings
+// screen (the scene "Settings", which comes back here).
 #pragma once
 
 #include "engine/audio/audio_source.h"
@@ -26,6 +27,7 @@ class MainMenu_GC02 : public ic::Behaviour {
     void Exit();
     void ButtonYes();
     void ButtonNo();
+    void OpenSettings();
 
     static void Register();
 

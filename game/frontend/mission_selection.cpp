@@ -24,6 +24,12 @@ void MissionSelection::Update() {
         if (!levelsContent[i]) continue;
         if (auto* b = levelsContent[i]->GetComponent<ic::ui::Button>()) b->interactable = true;
     }
+    if (!weatherMarks.empty()) {
+        const int chosen = keys::RepairEnviroment(keys::ReadInt(keys::kEnviroment));
+        for (size_t i = 0; i < weatherMarks.size(); ++i)
+            if (weatherMarks[i] && weatherMarks[i]->activeSelf() != (int(i) == chosen))
+                weatherMarks[i]->SetActive(int(i) == chosen);
+    }
 }
 
 void MissionSelection::OnBtnBack() {
@@ -81,6 +87,7 @@ void MissionSelection::Register() {
         .Field("freebattle", &MissionSelection::freebattle)
         .Field("levelsContent", &MissionSelection::levelsContent)
         .Field("levelOpen", &MissionSelection::levelOpen)
+        .Field("weatherMarks", &MissionSelection::weatherMarks)
         .Handler("OnBtnBack", &MissionSelection::OnBtnBack)
         .Handler("SelectWeather", &MissionSelection::SelectWeather)
         .Handler("Missions", &MissionSelection::Missions)

@@ -4,6 +4,7 @@
 #include "game/core/global_scripts.h"
 #include "game/core/stored_keys.h"
 #include "game/frontend/button_sound.h"
+#include "game/frontend/group_progression.h"
 #include "game/hud/game_ui.h"
 #include "game/match/game_manager1.h"
 #include "game/match/match_rules.h"
@@ -68,6 +69,7 @@ void GameDialogs_GC02::Dia_Success() {
             ic::Log::Info(std::string(key) + " = " + std::to_string(*raised));
         }
     }
+    RaiseLevelOpenAfterWin(level); // the last level of the highest open group opens the next group
     ic::Log::Info("LevelOpen " + std::to_string(keys::ReadInt(keys::kLevelOpen)));
     SetShown(PauseBtn, false);
     ic::Log::Info("successads");

@@ -2,7 +2,9 @@
 
 #include "engine/core/log.h"
 #include "game/core/stored_keys.h"
+#include "engine/prefs/player_prefs.h"
 #include "game/frontend/button_sound.h"
+#include "game/frontend/game_settings.h"
 #include "game/services/quillfern_ads.h"
 
 namespace game {
@@ -44,7 +46,7 @@ void AdsConsentFirstController::LoadImage(const ic::Ref<ic::ui::Image>& target, 
 
 void AdsConsentFirstController::Start() {
     const std::string gameId = keys::ReadText(keys::kGameId);
-    if (keys::ReadInt(keys::kConsentAd) != 0) {
+    if (keys::ReadInt(keys::kConsentAd) != 0 || ic::PlayerPrefs::GetInt(settings_keys::kConsentAnswered) != 0) {
         SetShown(untickpanel, false);
         SetShown(splash, true);
         LoadImage(splashImage, gameId, "UserSplash.jpg");
@@ -72,6 +74,17 @@ void AdsConsentFirstController::On_consentokbutton() {
     SetShown(tickpanel, false);
     SetShown(untickpanel, false);
     keys::WriteInt(keys::kConsentAd, 1);
+    ic::PlayerPrefs::SetInt(settings_keys::kConsentAnswered, 1);
+    MainMenuWait();
+}
+
+void AdsConsentFirstController::On_consentdeclinebutton() {
+    SetShown(splash, true);
+    SetShown(tickpanel, false);
+    SetShown(untickpanel, false);
+    keys::WriteInt(keys::kConsentAd, 0);
+    ic::PlayerPrefs::SetInt(settings_keys::kConsentAnswered, 1);
+    ic::Log::Info("AdsConsentFirstController: consent declined");
     MainMenuWait();
 }
 
@@ -99,6 +112,7 @@ void AdsConsentFirstController::Register() {
         .Handler("On_consentokbutton", &AdsConsentFirstController::On_consentokbutton)
         .Handler("On_consentokMainbutton", &AdsConsentFirstController::On_consentokMainbutton)
         .Handler("On_withdraw", &AdsConsentFirstController::On_withdraw)
+        .Handler("On_consentdeclinebutton", &AdsConsentFirstController::On_consentdeclinebutton)
         .Handler("LoadMainMenu", &AdsConsentFirstController::LoadMainMenu);
 }
 

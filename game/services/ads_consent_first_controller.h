@@ -1,9 +1,12 @@
 // AdsConsentFirstController: the app's opening scene (build index 0).
 //
-// Start: "ConsentAd" read. Not 0 (consent given before): the unticked consent
-// panel is hidden, the splash shown and the main-menu wait runs. 0 (first
-// run): the splash is shown and the two consent images are loaded; the consent
-// screen stays up until the player accepts.
+// Start: "ConsentAd" read. Not 0 (consent given before), or the player has
+// answered before ("settings.consentAnswered" 1, which a decline leaves): the
+// unticked consent panel is hidden, the splash shown and the main-menu wait
+// runs. Otherwise (first run): the splash is shown and the two consent images
+// are loaded; the consent screen stays up until the player accepts or
+// declines. On_consentdeclinebutton goes on without consent: "ConsentAd" = 0,
+// no personalised ads; the settings screen can change the choice later.
 // Images: "UserSplash.jpg", "ConsentS1.jpg", "ConsentS2.jpg" read from the
 // packaged data folder under the stored text "GameId" (joined without another
 // separator, so "consent/" gives "consent/ConsentS1.jpg"). "GameId" must be a
@@ -37,6 +40,7 @@ class AdsConsentFirstController : public ic::Behaviour {
     void On_consentokbutton();
     void On_consentokMainbutton();
     void On_withdraw();
+    void On_consentdeclinebutton();
     void LoadMainMenu();
 
     // True for a plain folder name as described above.

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/link_opener.h"
+#include "game/core/stored_keys.h"
 #include "game/services/prize_wheel_hooks.h"
 
 namespace game {
@@ -41,13 +42,15 @@ void QuillfernAds::initializeAds() {
     Request("initializeAds");
     auto& m = ads::Mediation::Get();
     if (ads::Mediation::Get().listener() == nullptr) m.SetListener(this);
-    m.Initialize(userConsent);
+    m.Initialize(userConsent && keys::ReadInt(keys::kConsentAd) == 1);
     m.LoadRewardedVideo(SceneIndex);
-    m.HideBanner();
+    // A banner asked for by this scene's placements before this start-up stands.
+    if (!bannerRequested_) m.HideBanner();
 }
 
 void QuillfernAds::ShowSmartBanner() {
     Request("ShowSmartBanner");
+    bannerRequested_ = true;
     GetSceneIndex();
     ads::Mediation::Get().HideBanner();
     ads::Mediation::Get().ShowBanner(SceneIndex);
@@ -55,18 +58,21 @@ void QuillfernAds::ShowSmartBanner() {
 
 void QuillfernAds::ShowBigBannerTopLeft() {
     Request("ShowBigBannerTopLeft");
+    bannerRequested_ = true;
     ads::Mediation::Get().HideBanner();
     ads::Mediation::Get().ShowBanner(1);
 }
 
 void QuillfernAds::ShowBigBannerTopRight() {
     Request("ShowBigBannerTopRight");
+    bannerRequested_ = true;
     ads::Mediation::Get().HideBanner();
     ads::Mediation::Get().ShowBanner(0);
 }
 
 void QuillfernAds::HideBanner() {
     Request("HideBanner");
+    bannerRequested_ = true;
     ads::Mediation::Get().HideBanner();
 }
 

@@ -5,8 +5,13 @@
 // top-right 0) whatever scene is active.
 //
 // Hooks: Awake (becomes the instance, or destroys a duplicate's object),
-// Start (initialise the mediation, preload a rewarded video, hide the banner),
-// OnDestroy (stops receiving callbacks). Mediation callbacks are logged; the
+// Start (initialise the mediation, preload a rewarded video, hide the banner
+// left by the scene before - unless a placement of this scene already asked
+// for or hid a banner, since placements switched on with the scene run before
+// this Start and their request stands),
+// OnDestroy (stops receiving callbacks). The mediation is initialised with
+// consent only when the scene allows it (userConsent) and the player agreed
+// (stored "ConsentAd" 1): a player who declined gets no personalised ads. Mediation callbacks are logged; the
 // rewarded video's completion makes the prize-wheel screen's exchange and
 // free-turn buttons clickable again where they exist.
 //
@@ -68,6 +73,7 @@ class QuillfernAds : public ic::Behaviour, public ads::Listener {
 
   private:
     void Request(const char* name);
+    bool bannerRequested_ = false; // a banner request of this scene came in
 };
 
 } // namespace game

@@ -222,7 +222,9 @@ TEST_F(FrontEndRoad, RobotSelectionWrapsAroundAndTheKeyboardPlaysTheSoundTwice) 
         EXPECT_EQ(r.CountLog("buttonSound: Selection"), c.sounds) << c.name;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(r.Active("Robots/Robot" + std::to_string(i)), i == c.selected) << c.name << " robot " << i;
-        EXPECT_TRUE(r.Active("Canvas/Next")) << c.name; // "Playerselect1" 0 leaves it as the scene set it
+        // "Playerselect1" 0: only robot 0 is open; a locked robot hides the way on and says so.
+        EXPECT_EQ(r.Active("Canvas/Next"), c.selected == 0) << c.name;
+        EXPECT_EQ(r.Fields("Canvas/LockText", "Text")["text"], c.selected == 0 ? "" : "LOCKED") << c.name;
     }
 }
 

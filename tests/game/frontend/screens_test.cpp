@@ -31,7 +31,7 @@ TEST_F(Screens, RobotSelectionRestoresTheTimeScaleLeftAtZeroByAPausedMatch) {
     EXPECT_EQ(ic::Time::timeScale(), 1.0f);
 }
 
-TEST_F(Screens, RobotsAboveTheOpenCountLeaveTheNextButtonAndLockTextAsTheyWere) {
+TEST_F(Screens, ARobotAboveTheOpenCountShowsAsLockedAndCannotBeTakenOn) {
     Load(Robots("false"));
     auto* s = Find<game::HorseSelection>();
     // Start showed robot 0, which is open ("Playerselect1" 0): next shown, lock text cleared.
@@ -40,16 +40,16 @@ TEST_F(Screens, RobotsAboveTheOpenCountLeaveTheNextButtonAndLockTextAsTheyWere) 
     EXPECT_FALSE(Active("R1"));
     EXPECT_EQ(s->textselect->text, "");
 
-    engine_->Find("Next")->SetActive(false);
-    s->textselect->text = "Locked robot";
     s->ShowID(1);
     EXPECT_FALSE(Active("Next"));
-    EXPECT_EQ(s->textselect->text, "Locked robot");
+    EXPECT_EQ(s->textselect->text, "LOCKED");
     EXPECT_TRUE(Active("R1"));
     EXPECT_FALSE(Active("R0"));
     EXPECT_EQ(ic::PlayerPrefs::GetInt("SelectedHorse"), 1);
-    s->ShowID(3); // one past the end wraps to 0
+    s->ShowID(3); // one past the end wraps to 0, which is open again
     EXPECT_EQ(s->_currentID, 0);
+    EXPECT_TRUE(Active("Next"));
+    EXPECT_EQ(s->textselect->text, "");
     s->ShowID(-1); // below 0 wraps to the last
     EXPECT_EQ(s->_currentID, 2);
 }
@@ -78,6 +78,13 @@ TEST_F(Screens, TheLoadingOverlayCountsDownFourRealSecondsThenSwitchesItselfOff)
     EXPECT_TRUE(main->activeSelf()); // "MainLoading" stays up
     EXPECT_FALSE(main->GetComponent<game::loadingscreen1>()->coolingDown);
     EXPECT_NEAR(bar->fillAmount(), 0.8f, 0.02f);
+    // The bar keeps moving after the countdown and is full when the next scene loads (10 s).
+    auto* bar2 = engine_->Find("Canvas/Bar2")->GetComponent<ic::ui::Image>();
+    Tick(3 * 60);
+    EXPECT_GT(bar2->fillAmount(), 0.88f);
+    EXPECT_LT(bar2->fillAmount(), 0.93f);
+    Tick(3 * 60);
+    EXPECT_NEAR(bar2->fillAmount(), 1.0f, 0.005f);
     int countdownLines = 0;
     for (auto& l : ic::Log::Lines())
         if (l.rfind("Countdown: ", 0) == 0) ++countdownLines;

@@ -1,5 +1,6 @@
 // The ad wrapper, the placements and the mediation stand-in.
 #include "engine/platform/link_opener.h"
+#include "engine/prefs/player_prefs.h"
 #include "game/services/ad_placements.h"
 #include "game/services/quillfern_ads.h"
 #include "tests/game/game_fixture.h"
@@ -36,11 +37,22 @@ TEST_F(Ads, BigBannersUseFixedPlacementsWhateverTheScene) {
 }
 
 TEST_F(Ads, AtStartUpTheWrapperInitialisesPreloadsAVideoAndHidesTheBanner) {
-    Load(R"({"objects": [{"name": "Ads", "components": [{"type": "QuillfernAds", "fields": {"userConsent": true}}]}]})");
-    EXPECT_TRUE(ads::Mediation::Get().initialized());
-    EXPECT_TRUE(ads::Mediation::Get().consent());
-    EXPECT_TRUE(ads::Mediation::Get().IsRewardedVideoAvailable(-1));
-    EXPECT_FALSE(ads::Mediation::Get().showing().banner);
+    // Personalised ads need both the scene's permission and the player's stored consent.
+    struct Case {
+        bool userConsent;
+        int consentAd;
+        bool consent;
+    };
+    for (const Case c : {Case{true, 1, true}, Case{true, 0, false}, Case{false, 1, false}}) {
+        ic::PlayerPrefs::SetInt("ConsentAd", c.consentAd);
+        ads::Mediation::Get().ShowBanner(3); // left over from the scene before
+        Load(std::string(R"({"objects": [{"name": "Ads", "components": [{"type": "QuillfernAds", "fields": {"userConsent": )") +
+             (c.userConsent ? "true" : "false") + "}}]}]}");
+        EXPECT_TRUE(ads::Mediation::Get().initialized());
+        EXPECT_EQ(ads::Mediation::Get().consent(), c.consent) << c.userConsent << " " << c.consentAd;
+        EXPECT_TRUE(ads::Mediation::Get().IsRewardedVideoAvailable(-1));
+        EXPECT_FALSE(ads::Mediation::Get().showing().banner);
+    }
 }
 
 TEST_F(Ads, ADuplicateWrapperDestroysItsOwnObject) {
@@ -56,6 +68,8 @@ TEST_F(Ads, TheFirstMainMenuVisitShowsNoInterstitialAndEveryLaterOneDoes) {
                                        {"name": "P", "components": [{"type": "BackToMainMenuAd"}]}]})";
     Load(menu);
     EXPECT_EQ(Requests(), (std::vector<std::string>{"ShowSmartBanner", "initializeAds"}));
+    // The placement asked before the wrapper's start-up: its banner stands.
+    EXPECT_TRUE(ads::Mediation::Get().showing().banner);
     for (int visit = 2; visit <= 3; ++visit) {
         ic::Log::ClearLines();
         Load(menu);
