@@ -282,6 +282,19 @@ TEST_F(AudioLoopback, MasterVolumeAndGlobalPauseSilenceEverything) {
     EXPECT_GT(Render(2048).left, 1000);
 }
 
+TEST_F(AudioLoopback, ChannelVolumesSilenceOnlyTheirOwnSounds) {
+    AudioSourceHandle effect = PlayTone({0, 0, 0}, 0);
+    AudioSourceHandle music = PlayTone({0, 0, 0}, 0);
+    server.SetChannel(music, AudioChannel::Music);
+    server.SetChannelVolume(AudioChannel::Effects, 0);
+    EXPECT_GT(Render(2048).left, 1000); // the music still plays
+    server.Stop(music);
+    EXPECT_LT(Render(2048).left, 10); // the effect is muted
+    server.SetChannelVolume(AudioChannel::Effects, 1);
+    EXPECT_GT(Render(2048).left, 1000);
+    server.Stop(effect);
+}
+
 TEST_F(AudioLoopback, PositionedSoundComesFromItsSide) {
     AudioSourceHandle h = PlayTone({5, 0, 0}, 1); // +X is to the listener's right
     Peaks right = Render(2048);

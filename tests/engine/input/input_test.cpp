@@ -287,6 +287,22 @@ TEST_F(InputTest, InjectedButtonsAndAxesHoldUntilChanged) {
     EXPECT_TRUE(input.GetButtonUp("Scripted"));
 }
 
+TEST_F(InputTest, AnAxisScaleTurnsEverySourceOfThatAxis) {
+    // Look sensitivity and inverted look: configured and script-only axes alike, the others untouched.
+    input.SetAxisScale("Mouse Y", -2);
+    input.SetAxisScale("Look", 0.5f);
+    input.InjectAxis("Mouse Y", 0.25f);
+    input.InjectAxis("Look", 1);
+    input.InjectAxis("Horizontal", 1);
+    Frame();
+    EXPECT_FLOAT_EQ(input.GetAxisRaw("Mouse Y"), -0.5f);
+    EXPECT_FLOAT_EQ(input.GetAxis("Look"), 0.5f);
+    EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), 1.0f);
+    input.SetAxisScale("Mouse Y", 1);
+    EXPECT_FLOAT_EQ(input.AxisScale("Mouse Y"), 1.0f);
+    EXPECT_FLOAT_EQ(input.GetAxisRaw("Mouse Y"), 0.25f);
+}
+
 TEST_F(InputTest, MouseButtonsFeedNamedButtons) {
     input.InjectPointer(10, 10, 1, true);
     Frame();
