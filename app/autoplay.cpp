@@ -494,7 +494,7 @@ bool Autoplay::Play(GameObject& self, std::string& error) {
         const bool want = !target && name == "goal marker" && dist > kBikeDistance;
         const bool fight = target && target->distance < 60.0f;
         if ((want && !bike) || (bike && (fight || (!want && dist < 12.0f)))) {
-            Say(bike ? "robot again" : "take the bike");
+            Say(std::string(bike ? "robot again" : "take the bike") + ": " + name + " at " + Meters(dist));
             nextTransform_ = t + 4.0f;
             if (!Press("Transform", error)) return false;
         }
