@@ -346,10 +346,16 @@ def ring(prefix, template, n, radius, y, center=(0, 0), yaw_face=True):
     return out
 
 
+SKY_FLOOR = 70  # lowest start height of a jet: above the tallest building (60 m) and cliff (45 m)
+
+
 def jets(prefix, n, radius, altitude, center=(0, 0)):
+    """Jets on one circuit round the level's centre (each starts on it, heading along it), 6 m apart in
+    height and a little apart in speed, all above the scenery; from there they take turns at passes."""
     out = []
+    base = max(altitude, SKY_FLOOR)
     for i, (name, tmpl, pos, yaw, extra) in enumerate(ring(prefix, JET, n, radius, altitude, center, False)):
-        out.append((name, tmpl, pos, (i * 360.0 / n + 90) % 360, {
+        out.append((name, tmpl, (pos[0], base + 6 * i, pos[2]), (i * 360.0 / n - 90) % 360, {
             "overrides": [{"type": "EnemyJet", "fields": {"circuitRadius": radius, "speed": 35 + 2 * i}}]}))
     return out
 
