@@ -178,27 +178,34 @@ bool EnemyJet::LineOfFireClear(ic::Vec3 from, ic::Vec3 to) const {
 float EnemyJet::FloorAhead(ic::Vec3 pos, ic::Vec3 flat, ic::Vec3 heading, float reach) const {
     const ic::GameObject* ignore = target_.get();
     const float ahead = std::min(speed * kLookAhead, reach);
-    float floor = GroundHeight(pos, kProbeRadius, groundLayers.bits, ignore, lastFloor_);
+    const float spacing = kProbeRadius * 1.5f; // probes overlap, so nothing slips between them
+    // The path it will fly: turning from its nose toward `heading` at the full
+    // rate, then straight on; and, while it turns, straight along the nose too.
+    std::vector<ic::Vec3> path{pos};
+    float yaw = glm::degrees(std::atan2(flat.x, flat.z));
+    float turn = ic::DeltaAngle(yaw, glm::degrees(std::atan2(heading.x, heading.z)));
+    const float perStep = speed > 0 ? turnRate * spacing / speed : 0.0f;
+    ic::Vec3 p = pos;
+    for (float d = spacing; d < ahead + spacing; d += spacing) {
+        const float step = glm::clamp(turn, -perStep, perStep);
+        yaw += step, turn -= step;
+        p += ic::Vec3(std::sin(glm::radians(yaw)), 0.0f, std::cos(glm::radians(yaw))) * spacing;
+        path.push_back(p);
+        if (std::abs(turn) > 1) path.push_back(pos + flat * d);
+    }
+    float floor = -1e30f;
+    for (const ic::Vec3& at : path)
+        floor = std::max(floor, GroundHeight(at, kProbeRadius, groundLayers.bits, ignore, lastFloor_));
     for (const auto& ref : walkers_) {
         const ic::CharacterController* c = ref.get();
         if (!c || !c->gameObject().activeInHierarchy()) continue;
-        // The walker's distance from the stretch of path ahead, along either heading.
         const ic::Vec3 w = c->transform().position();
         const float top = w.y + c->center().y + c->height() * 0.5f;
-        for (ic::Vec3 dir : {flat, heading}) {
-            const float s = glm::clamp(glm::dot(Flat(w - pos), dir), 0.0f, ahead);
-            if (FlatDistance(w, pos + dir * s) < kProbeRadius + c->radius()) floor = std::max(floor, top);
-        }
-    }
-    // Along the nose and along the way it is turning to, probes overlapping so
-    // that nothing slips between them.
-    const bool turning = glm::dot(flat, heading) < 0.999f;
-    for (float d = kProbeRadius * 1.5f;; d += kProbeRadius * 1.5f) {
-        const float at = std::min(d, ahead);
-        floor = std::max(floor, GroundHeight(pos + flat * at, kProbeRadius, groundLayers.bits, ignore, lastFloor_));
-        if (turning)
-            floor = std::max(floor, GroundHeight(pos + heading * at, kProbeRadius, groundLayers.bits, ignore, lastFloor_));
-        if (at >= ahead) break;
+        for (const ic::Vec3& at : path)
+            if (FlatDistance(w, at) < kProbeRadius + c->radius() + spacing * 0.5f) {
+                floor = std::max(floor, top);
+                break;
+            }
     }
     return floor;
 }
