@@ -577,6 +577,14 @@ bool Autoplay::Play(GameObject& self, std::string& error) {
             }
         }
     }
+    // A jet still coming down passes over the guns: a jump lifts them into its way.
+    if (target && target->jet && !bike) {
+        const float h = target->position.y - pos.y;
+        if (h > 2.6f && h < 8.0f && target->distance < 90.0f && t >= nextJump_) {
+            nextJump_ = t + 1.0f;
+            if (!Press("Jump", error)) return false;
+        }
+    }
     return Hold("Fire1", fire, error);
 }
 

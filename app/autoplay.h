@@ -112,7 +112,7 @@ class Autoplay {
     Vec3 pathGoal_{1e9f};
     float nextPlan_ = 0;
     // Weapons.
-    float nextStrike_ = 0, nextThrow_ = 0, nextTornado_ = 0, nextTransform_ = 0;
+    float nextJump_ = 0, nextStrike_ = 0, nextThrow_ = 0, nextTornado_ = 0, nextTransform_ = 0;
     int strike_ = 0;
     // Wandering when nothing is in sight; strafing.
     Vec3 roam_{0.0f};
