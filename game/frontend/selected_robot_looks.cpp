@@ -34,7 +34,7 @@ int SelectedRobotLooks::PlayedRobot(int selected, int robots, int unlocked) {
 
 void SelectedRobotLooks::Start() {
     const int selected = keys::ReadInt(keys::kSelectedHorse);
-    ic::Log::Info("SelectedHorse " + std::to_string(selected));
+    ic::Log::Info("Level set-up: SelectedHorse " + std::to_string(selected));
     const int robots = int(std::min(bodyColors.size(), trimColors.size()));
     const int played = PlayedRobot(selected, robots, keys::ReadInt(keys::kPlayerselect1));
     if (played != selected)

@@ -1,8 +1,8 @@
 // SelectedRobotLooks: at the level set-up of a gameplay scene, reads the
 // robot chosen on the robot selection screen ("SelectedHorse"), writes it to
-// the log ("SelectedHorse " + value) and gives the player's robot that robot's
-// looks. Only colours change: the body is the same robot with the same
-// behaviours, physics and tuning whichever robot was chosen.
+// the log ("Level set-up: SelectedHorse " + value) and gives the player's
+// robot that robot's looks. Only colours change: the body is the same robot
+// with the same behaviours, physics and tuning whichever robot was chosen.
 //
 // Parts of `robot` whose colour is `bodyColor` take the chosen robot's entry
 // of `bodyColors`, parts coloured `trimColor` its entry of `trimColors`;

@@ -92,7 +92,7 @@ TEST_F(Menus, TheChosenRobotIsReadAtSetUpAndPlaysWithItsLooks) {
     GameRun r = Play("--scene RobotSelection --dt 0.1 --frames 118", road);
     ASSERT_EQ(r.code, 0) << r.output;
     ASSERT_EQ(r.Scene(), "GamePlay") << r.output;
-    EXPECT_TRUE(r.HasLog("SelectedHorse 2"));
+    EXPECT_TRUE(r.HasLog("Level set-up: SelectedHorse 2"));
     EXPECT_EQ(r.Fields("RobotLooks", "SelectedRobotLooks")["appliedRobot"], 2);
     // The body wears the chosen robot's colour (the selection screen's green), with the same tuning.
     const Json torso = r.Fields("PlayerRig/Vozododize/Hips/Torso/Mesh", "MeshRenderer");
@@ -106,7 +106,7 @@ TEST_F(Menus, TheChosenRobotIsReadAtSetUpAndPlaysWithItsLooks) {
     for (const Case c : {Case{1, 0, 0}, Case{7, 3, 0}, Case{1, 1, 1}}) {
         Seed({{"SelectedHorse", c.selected}, {"Playerselect1", c.unlocked}});
         GameRun g = Play("--scene GamePlay --frames 2");
-        EXPECT_TRUE(g.HasLog("SelectedHorse " + std::to_string(c.selected)));
+        EXPECT_TRUE(g.HasLog("Level set-up: SelectedHorse " + std::to_string(c.selected)));
         EXPECT_EQ(g.Fields("RobotLooks", "SelectedRobotLooks")["appliedRobot"], c.played) << c.selected;
     }
 }
