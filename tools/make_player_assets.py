@@ -14,6 +14,7 @@ Only the Python standard library is used.
 """
 
 import json
+import math
 import os
 import sys
 
@@ -182,15 +183,28 @@ def robot():
     }
 
 
+CAMERA_PITCH, CAMERA_DISTANCE = 20, 8  # where the follow camera starts: behind and above the robot
+
+
 def camera_rig():
+    """The rig follows the robot (or the thrown hammer in slow motion) without turning; the camera
+    below it orbits the pivot above the robot's head, zooms, and stays out of walls (layer GROUND)."""
+    a = math.radians(CAMERA_PITCH)
+    start = [0, round(CAMERA_DISTANCE * math.sin(a), 4), round(-CAMERA_DISTANCE * math.cos(a), 4)]
     return {
         "name": "CameraRig", "id": "rig",
-        "components": [{"type": "FreeLookCam", "fields": {"target": "#robot", "pivot": "#pivot", "moveSpeed": 6,
-                                                          "turnSpeed": 1.5, "tiltAngle": 12}}],
-        "children": [{"name": "Pivot", "id": "pivot", "position": [0, 1.7, 0], "children": [
-            {"name": "MainCamera", "tag": "MainCamera", "position": [0, 0.4, -6],
-             "components": [{"type": "Camera", "fields": {"fieldOfView": 55, "farClipPlane": 500}},
-                            {"type": "AudioListener"}]}]}],
+        "components": [{"type": "FreeLookCam", "fields": {"target": "#robot", "moveSpeed": 20, "turnSpeed": 0,
+                                                          "tiltAngle": 0}}],
+        "children": [{"name": "Pivot", "id": "pivot", "position": [0, 2.5, 0], "children": [
+            {"name": "MainCamera", "id": "robot_camera", "tag": "MainCamera", "position": start,
+             "rotation": [CAMERA_PITCH, 0, 0],
+             "components": [{"type": "Camera", "fields": {"fieldOfView": 55, "nearClipPlane": 0.1,
+                                                          "farClipPlane": 500}},
+                            {"type": "AudioListener"},
+                            {"type": "CameraControll", "fields": {
+                                "target": "#pivot", "cam": "#robot_camera", "distance": CAMERA_DISTANCE,
+                                "xSpeed": 75, "ySpeed": 75, "collisionLayers": [GROUND],
+                                "collisionRadius": 0.3}}]}]}],
     }
 
 

@@ -1,12 +1,33 @@
 // Orbit camera: keeps its object `distance` behind a target, looking at it
-// from yaw `x` and pitch `y`; dragging with the primary pointer turns it, the
-// scroll wheel zooms in proportion to the distance. Glides toward its goal
-// position, turns at once. Reads the platform's axes "Mouse X", "Mouse Y" and
-// "Mouse ScrollWheel", not the on-screen joystick.
-// Hooks: Start (angles from the object's rotation), Update (camera step).
+// from yaw `x` and pitch `y`; the look input turns it, the scroll wheel (and a
+// two-finger pinch) zooms in proportion to the distance. Glides toward its goal
+// position, turns at once. Runs in LateUpdate, after animation and after a
+// follow rig above it in the hierarchy has moved, so it sees where the target
+// ended up this frame.
+//
+// Look input, in look units per frame (the scale of the mouse axes):
+//   - a finger (or the mouse, which the input module turns into a touch) dragging
+//     on the on-screen look pad, while the on-screen controls are up; a drag that
+//     starts on the stick or a button does not turn the camera;
+//   - with no look pad up: the platform's axes "Mouse X" / "Mouse Y" while the
+//     primary pointer button is held;
+//   - the same axes when the mouse did not move this frame: what is left is the
+//     gamepad's right stick (and scripted look input).
+// Nothing turns or zooms while game time stands still (waiting for play, paused,
+// a dialog) or while this object's camera is switched off (another body's camera
+// is showing).
+//
+// With `collisionLayers` set, a sphere of `collisionRadius` is cast from the
+// target toward the camera after each glide; when it hits, the camera is pulled
+// in at once to where the sphere touched, so it never sits behind a wall or
+// inside a building. It glides back out when the way is free again.
 #pragma once
 
 #include "engine/core/engine.h"
+
+namespace joystick {
+class TouchPad;
+}
 
 namespace game {
 
@@ -24,12 +45,24 @@ class CameraControll : public ic::Behaviour {
     int maxDistance = 20;
     float x = 0; // yaw, degrees
     float y = 0; // pitch, degrees
+    ic::LayerMask collisionLayers; // what the camera may not pass through; none = no check
+    float collisionRadius = 0.3f;  // metres, the sphere cast from the target
 
     void Start() override;
-    void Update() override;
+    void LateUpdate() override;
 
     static float ClampAngle(float angle, float min, float max);
     static void Register();
+
+  private:
+    // The look pad's drag, the pointer's or the stick's, this frame.
+    ic::Vec2 LookInput(bool pinching);
+    // Zoom factor of a two-finger pinch this frame (1 = none); sets `pinching`.
+    float PinchFactor(bool& pinching);
+    bool CameraOn() const;
+
+    ic::Ref<joystick::TouchPad> pad_; // the look pad of the on-screen controls, when there is one
+    float pinchSpan_ = 0;             // finger distance of the previous pinch frame, pixels
 };
 
 } // namespace game

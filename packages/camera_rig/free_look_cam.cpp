@@ -11,13 +11,22 @@ void FreeLookCam::Start() {
     lookAngle = transform().eulerAngles().y;
     if (!target && autoTargetPlayer)
         if (ic::GameObject* player = ic::FindWithTag("Player")) target = &player->transform();
-    if (ic::Transform* t = target.get()) transform().setPosition(t->position());
+    if (ic::Transform* t = target.get()) {
+        transform().setPosition(t->position());
+        targetShown_ = t->gameObject().activeInHierarchy();
+    }
 }
 
 void FreeLookCam::LateUpdate() {
     const float dt = ic::Time::deltaTime();
-    if (ic::Transform* t = target.get())
-        transform().setPosition(ic::Lerp(transform().position(), t->position(), std::min(1.0f, dt * moveSpeed)));
+    if (ic::Transform* t = target.get()) {
+        // A target that comes back into the scene (a body switched in) may stand
+        // anywhere: jump there rather than fly through whatever lies between.
+        const bool shown = t->gameObject().activeInHierarchy();
+        if (shown && !targetShown_) transform().setPosition(t->position());
+        else transform().setPosition(ic::Lerp(transform().position(), t->position(), std::min(1.0f, dt * moveSpeed)));
+        targetShown_ = shown;
+    }
 
     // The look axes are per-frame amounts (mouse and pad drags); a time scale of 0
     // holds the view still with the rest of the game.

@@ -8,7 +8,9 @@
 //       Camera            sits behind the pivot (its local position, e.g. [0, 0, -6])
 //
 // The target can be read and replaced at any time (Target / SetTarget); the rig
-// glides to the new one at moveSpeed. Runs in LateUpdate, after animation, so
+// glides to the new one at moveSpeed. When the target's object is shown again
+// after being hidden, the rig jumps to it. With turnSpeed 0 the rig only
+// follows: a camera behaviour below it (CameraControll) can do the orbiting. Runs in LateUpdate, after animation, so
 // it sees where the target ended up this frame.
 #pragma once
 
@@ -40,6 +42,9 @@ class FreeLookCam final : public ic::Behaviour {
     void LateUpdate() override;
 
     static void Register();
+
+  private:
+    bool targetShown_ = true; // the target's object was active in the last frame
 };
 
 } // namespace camera_rig

@@ -33,15 +33,18 @@ class HeadlessGame : public ::testing::Test {
         return std::string(IC_SOURCE_DIR) + "/tests/player/fixtures/" + name + ".json";
     }
 
-    // `scene` is a scene name or a fixture file path; `events` the script's events.
-    GameRun Play(const std::string& scene, int frames, const std::vector<Json>& events = {}) {
+    // `scene` is a scene name or a fixture file path; `events` the script's events;
+    // `extra` more command-line options (such as "--dt", "0.05").
+    GameRun Play(const std::string& scene, int frames, const std::vector<Json>& events = {},
+                 const std::vector<std::string>& extra = {}) {
         const fs::path script = dir_ / ("script" + std::to_string(runs_) + ".json");
         Json list = Json::array();
         for (const Json& e : events) list.push_back(e);
         std::ofstream(script) << Json{{"events", list}}.dump();
-        return ictest::RunGame({"--scene", scene, "--frames", std::to_string(frames), "--seed", "7", "--input",
-                                script.string(), "--data-dir", (dir_ / "data").string()},
-                               dir_, runs_++);
+        std::vector<std::string> args = {"--scene", scene, "--frames", std::to_string(frames), "--seed", "7",
+                                         "--input", script.string(), "--data-dir", (dir_ / "data").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return ictest::RunGame(std::move(args), dir_, runs_++);
     }
 
     fs::path dir_;

@@ -8,6 +8,7 @@ namespace {
 
 const std::string kRobot = "Player/Robot";
 const std::string kRig = "Player/CameraRig";
+const std::string kCamera = "Player/CameraRig/Pivot/MainCamera";
 const std::string kHand = "Player/Robot/Hips/Torso/ArmR/ForearmR/HandR";
 
 Json At(int frame, Json action) {
@@ -44,13 +45,13 @@ TEST_F(Locomotion, StandingStillSilencesTheMovementSound) {
 }
 
 TEST_F(Locomotion, SprintWithTheStickReleasedTurnsToTheCameraFacingAndRunsAtPitchTwo) {
-    // The look pad turns the camera a quarter turn to the right (1.5 degrees per
-    // frame for 60 frames), then "Sprint" is held with the stick untouched.
+    // The look input turns the follow camera a quarter turn to the right (1.5
+    // degrees per frame for 60 frames), then "Sprint" is held with the stick untouched.
     GameRun r = Play(Fixture("Flat"), 330,
                  {At(5, {{"axis", {{"Mouse X", 1}}}}), At(65, {{"axis", {{"Mouse X", 0}}}}),
                   At(70, {{"button_down", "Sprint"}})});
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_NEAR(r.Fields(kRig, "FreeLookCam")["lookAngle"].get<float>(), 90.0f, 0.5f);
+    EXPECT_NEAR(r.Fields(kCamera, "CameraControll")["x"].get<float>(), 90.0f, 0.5f);
     const float yaw = r.Object(kRobot)->at("rotation")[1].get<float>();
     EXPECT_NEAR(yaw, 90.0f, 3.0f);
     Json c = r.Fields(kRobot, "MyThirdPersonCharacter");
