@@ -506,7 +506,8 @@ def hud_canvas(rig_weapons):
             # Weapons above the robot's own touch buttons (bottom right).
             ui("Weapons", [corner(1, 1, -20, -170, 180, 44)], icons),
             text("Ammo", "", 30, corner(1, 1, -20, -218, 180, 40), GOLD, bold=True),
-            text("Reloading", "", 24, corner(1, 1, -20, -218, 220, 40), ORANGE, bold=True, active=False),
+            # Below the count, which reads 0 while the reload runs.
+            text("Reloading", "", 24, corner(1, 1, -20, -258, 220, 40), ORANGE, bold=True, active=False),
             button("FireButton", "FIRE", RED, corner(1, 0, -20, 300, 130, 110),
                    [call(rig_weapons, "PlayerInputController", "Fire")], size=30),
             button("SwitchButton", "NEXT", STEEL, corner(1, 0, -170, 320, 110, 70),
@@ -535,8 +536,35 @@ def dialog_canvas():
                 text("Caption", "MISSION", 30, rect((0, 1), (1, 1), (0, -30), (0, 50)), GOLD, bold=True),
                 text("Statement", "", 30, rect((0, 0), (1, 1), (0, -20), (-60, -90)))]),
             button("Play", "PLAY", GREEN, at(640, 170, 300, 90),
-                   [call(gm, "GameManager1", "StartGame"), call("Canvas/PlayPanel", "PanelSwitch", "Hide")], 38),
+                   [call(gm, "GameManager1", "StartGame"), call("Canvas/PlayPanel", "PanelSwitch", "Hide"),
+                    call(gm, "GameManager1", "HideAttempts")], 38),
         ], active=False),
+        # Over the frozen start: the rules of the attempt, gone with the play button (HideAttempts).
+        ui("Attempts", [corner(0.5, 1, 0, -72, 760, 56), image(DIM, raycast=False)], [
+            text("Text", "ONE ATTEMPT: CLEAR THE OBJECTIVES BEFORE TIME RUNS OUT", 22, stretch(8), GOLD, bold=True)]),
+        # The timer's message (its text's parent), under the HUD's top row; its button opens the time's-up
+        # dialog at once, else the failed dialog follows five seconds later and covers it.
+        ui("TimeUp", [at(640, 430, 640, 84), image("#8a1d18e0", raycast=False)], [
+            text("Text", "", 34, rect((0, 0), (1, 1), (-70, 0), (-160, 0)), WHITE, bold=True),
+            button("Dialog", "OK", ORANGE, rect((1, 0.5), (1, 0.5), (-74, 0), (120, 56)),
+                   [call("Dialogs", "GameDialogs_GC02", "Dia_TimesUp")], 26)], active=False),
+        ui("Hint", [corner(0.5, 1, 0, -80, 720, 60), image(DIM, raycast=False)], [
+            text("Text", "", 26, stretch(8))], active=False),
+        ui("Intel", [at(640, 300, 700, 220), image(PANEL), {"type": "PanelSwitch"}], [
+            text("Text", "", 26, rect((0, 0), (1, 1), (0, 30), (-40, -80))),
+            button("Close", "OK", GREEN, rect((0.5, 0), (0.5, 0), (0, 40), (160, 56)),
+                   [call("Canvas/Intel", "PanelSwitch", "Hide")], 26),
+        ], active=False),
+        # The objective tracker's transition cover: shown when a step is done and another follows, and
+        # with it the commercial break (the rating decision hides the controls; CONTINUE brings them back).
+        ui("Fade", [stretch(), image([0, 0, 0, 0], raycast=False), {"type": "ShownCalls", "fields": {"onShown": [
+            call(gm, "GameManager1", "ShowAltAddsAfter"), call("Dialogs", "GameDialogs_GC02", "Dia_CommercialBreak")]}}],
+           active=False),
+        # Over the cover, under the result dialogs (a dialog that opens during a break covers it).
+        dialog("CommercialPanel", "BREAK", STEEL, [
+            button("Close", "CONTINUE", GREEN, at(310, 100, 300, 70),
+                   [call(gm, "GameManager1", "closeCAdds"), call("Dialogs", "GameDialogs_GC02", "ShowUI")]),
+        ], [text("Text", "A short break. The battle goes on in a moment.", 28, at(310, 240, 540, 120))]),
         dialog("PausedPanel", "PAUSED", BLUE, [
             button("Settings", "SETTINGS", STEEL, at(530, 375, 150, 54), [call("Canvas/Settings", "SettingsScreen", "Open")], 22),
             button("Resume", "RESUME", GREEN, at(310, 250, 300, 70), [call(gm, "GameManager1", "OnTapResume")]),
@@ -552,19 +580,6 @@ def dialog_canvas():
             button("Restart", "RESTART", ORANGE, at(310, 200, 300, 70), [call(gm, "GameManager1", "OnTapRestart")]),
             button("Home", "HOME", STEEL, at(310, 100, 300, 70), [call(gm, "GameManager1", "OnTapMain")]),
         ]),
-        dialog("CommercialPanel", "BREAK", STEEL, [
-            button("Close", "CONTINUE", GREEN, at(310, 100, 300, 70), [call(gm, "GameManager1", "closeCAdds")]),
-        ], [text("Text", "A short break. The battle goes on in a moment.", 28, at(310, 240, 540, 120))]),
-        ui("TimeUp", [at(640, 470, 640, 110), image("#8a1d18e0", raycast=False)], [
-            text("Text", "", 40, stretch(), WHITE, bold=True)], active=False),
-        ui("Hint", [corner(0.5, 1, 0, -80, 720, 60), image(DIM, raycast=False)], [
-            text("Text", "", 26, stretch(8))], active=False),
-        ui("Intel", [at(640, 300, 700, 220), image(PANEL), {"type": "PanelSwitch"}], [
-            text("Text", "", 26, rect((0, 0), (1, 1), (0, 30), (-40, -80))),
-            button("Close", "OK", GREEN, rect((0.5, 0), (0.5, 0), (0, 40), (160, 56)),
-                   [call("Canvas/Intel", "PanelSwitch", "Hide")], 26),
-        ], active=False),
-        ui("Fade", [stretch(), image([0, 0, 0, 0], raycast=False)], active=False),
         # The state the scene was entered with, filled by the entry readout (hidden; for diagnostics).
         ui("Briefing", [], [text("Readout", "", 14, corner(0, 0, 4, 4, 300, 80))], active=False),
         # Last, so it covers the pause panel it is opened from (PausedPanel/Box/Settings).
@@ -597,6 +612,9 @@ def game_manager(rig, cam_path, weapons_path, controls):
         {"path": "Bike/TruckModel", "type": "DamageManager", "fields": {"healthbar": "HUDCanvas/HUD/HealthBar/Fill"}}]}
 
 
+HUD_SKIN = "ui/hud_skin.json"  # the HUD's GUI pass: its pause panel and labels
+
+
 def hud_bodies(cam, weapons_path):
     """The HUD's robot and bike controllers, for the transformation's hand-over."""
     hud = next(c for c in cam["components"] if c["type"] == "GameUI")
@@ -605,6 +623,7 @@ def hud_bodies(cam, weapons_path):
     if os.path.exists(os.path.join(ROOT, "assets", BIKE)):
         hud["fields"]["Bike"] = "GameManager/Bike/Weapons"
         hud["fields"]["bikeweapon"] = "GameManager/Bike/Weapons"
+    hud["fields"]["skin"] = HUD_SKIN
 
 
 def gameplay(name, env_paths):
@@ -637,8 +656,9 @@ def gameplay(name, env_paths):
             "field": env_paths}}]},
         game_manager(rig, cam_path, weapons_path, controls),
         {"name": "MatchController", "components": [source(), {"type": "GameManager1", "fields": {
-            "PlayButton": "Canvas/PlayPanel", "CAdd": "Canvas/CommercialPanel",
-            "obj1": rig_path(rig, controls) if controls else None,
+            "PlayButton": "Canvas/PlayPanel", "AttemptImage": "Canvas/Attempts", "CAdd": "Canvas/CommercialPanel",
+            # The robot on foot: after a commercial break its touch controls come back only if he is.
+            "obj1": rig_path(rig, body),
             "ContinueBtn": "Canvas/SuccessPanel/Box/Next", "buttonSound": CLICK}}]},
         {"name": "Dialogs", "components": [source(), {"type": "GameDialogs_GC02", "fields": {
             "successPanel": "Canvas/SuccessPanel", "failedPanel": "Canvas/FailedPanel",

@@ -31,13 +31,18 @@ void GameUI::Start() {
 }
 
 void GameUI::OnGUI() {
-    if (skin) ic::GUI::SetSkin(skin);
+    if (auto loaded = skin.get()) ic::GUI::SetSkin(loaded.get());
     switch (Mode) {
     case 0: Playing(); break;
     case 1: Invoke("death", 2); break;
     case 2: PausePanel(); break;
     default: break;
     }
+}
+
+// The GUI keeps the current skin past this behaviour's life: hand back the default one.
+void GameUI::OnDestroy() {
+    if (auto loaded = skin.get(); loaded && &ic::GUI::Skin() == loaded.get()) ic::GUI::SetSkin(nullptr);
 }
 
 void GameUI::PausePanel() {
@@ -78,14 +83,7 @@ void GameUI::Playing() {
     }
     play->active = true;
 
-    // The tracker knows the kill count only once the objectives start, which
-    // is after the HUD's start-up when the intro runs after the play button.
-    if (totalenemies == 0)
-        if (ObjectiveHandler* tracker = ObjectiveHandler::instance.get(); tracker && tracker->Started)
-            totalenemies = tracker->Enemies;
-    const int killed = game ? game->Killed : 0;
-    if (killedtext && killed <= totalenemies)
-        killedtext->text = std::to_string(killed) + "/" + std::to_string(totalenemies);
+    KillCounter();
     if (healthtext) healthtext->text = std::to_string(DamageManager::PlayerHP);
 
     if (weapon) {
@@ -95,6 +93,26 @@ void GameUI::Playing() {
     ic::GuiSkin& s = ic::GUI::Skin();
     s.label.alignment = ic::TextAnchor::UpperLeft;
     s.label.fontSize = 16;
+}
+
+void GameUI::KillCounter() {
+    int killed = game ? game->Killed : 0;
+    if (const ObjectiveHandler* tracker = ObjectiveHandler::instance.get()) {
+        // Until the objectives start (the intro) the first step is the one ahead. A finished step
+        // stays on the counter while the transition covers the screen, until the next one's objects
+        // are on, and the last one stays once all are done.
+        int shown = tracker->Started ? tracker->Progress : 0;
+        if (tracker->Started && ((tracker->fading && tracker->fadeIn) || !tracker->StepAt(shown))) shown -= 1;
+        const Objective* step = tracker->StepAt(shown);
+        if (step && step->type == ObjectiveTypes::Kill) {
+            totalenemies = int(step->AsociatedObjects.size());
+            if (tracker->Started) killed = totalenemies - tracker->Enemies;
+        } else if (tracker->Started) {
+            return; // a step without kills (or none at all): the counter keeps its last reading
+        }
+    }
+    if (killedtext && killed <= totalenemies)
+        killedtext->text = std::to_string(killed) + "/" + std::to_string(totalenemies);
 }
 
 void GameUI::WeaponIcon() {
@@ -116,6 +134,9 @@ void GameUI::Ammunition() {
             SetTextShown(Reloadingtext, false);
             return;
         }
+        // The shot that empties the launcher starts its reload at once, so no pass sees the
+        // count at 0 outside a reload: the readout takes it here and keeps it while the reload runs.
+        if (ammotext) ammotext->text = std::to_string(launcher->ammo);
         SetTextShown(Reloadingtext, true);
         if (Reloadingtext) Reloadingtext->text = ReloadLabel(launcher->reloadProgress);
         if (ReloadPercent(launcher->reloadProgress) >= kReloadHiddenFrom) SetTextShown(Reloadingtext, false);
@@ -154,6 +175,7 @@ void GameUI::Register() {
         .Field("totalenemies", &GameUI::totalenemies)
         .Field("weaponicon", &GameUI::weaponicon)
         .Field("weaponiconpos", &GameUI::weaponiconpos)
+        .Field("skin", &GameUI::skin)
         .Field("Logo", &GameUI::Logo)
         .Field("Mode", &GameUI::Mode)
         .Field("game", &GameUI::game)

@@ -13,6 +13,12 @@
 // waits for the controller's current index to reach `i`, the next index in
 // the cycle 0, 1, 2, 3, 0..., so it assumes four weapons switched in order.
 //
+// The kill counter counts the objective step the player is in: the first
+// step's total from the start (the intro included), and from the moment a
+// later step's objects come on (the transition's full cover) that step's total
+// with the kills reported to the tracker in it. Without a tracker it shows
+// the score keeper's kills over `totalenemies`.
+//
 // The dialog controller disables this behaviour while a result or pause
 // dialog is shown; then no GUI pass runs here.
 #pragma once
@@ -22,6 +28,7 @@
 #include "engine/render/gui.h"
 #include "engine/render/render_assets.h"
 #include "engine/ui/graphic.h"
+#include "game/hud/gui_skin_asset.h"
 #include "game/combat/game_manager.h"
 #include "packages/weapons/player_input_controller.h"
 #include "packages/weapons/weapon_controller.h"
@@ -47,7 +54,7 @@ class GameUI : public ic::Behaviour {
     int totalenemies = 0;
     ic::AssetRef<ic::Texture> weaponicon;     // not read
     ic::Ref<ic::GameObject> weaponiconpos;    // not read
-    ic::GuiSkin* skin = nullptr;              // optional; the default skin when null
+    ic::AssetRef<ic::GuiSkin> skin;           // optional; the default skin when unset
     ic::AssetRef<ic::Texture> Logo;           // shown on the pause panel
     int Mode = 0;                             // 0 playing, 1 player dead, 2 pause panel
     ic::Ref<GameManager> game;
@@ -61,6 +68,7 @@ class GameUI : public ic::Behaviour {
 
     void Start() override;
     void OnGUI() override;
+    void OnDestroy() override;
 
     void death();
     void Changeintorobot();
@@ -72,6 +80,7 @@ class GameUI : public ic::Behaviour {
     void PausePanel();
     void Playing();
     void FindPlayer();
+    void KillCounter();
     void WeaponIcon();
     void Ammunition();
     static void SetTextShown(const ic::Ref<ic::ui::Text>& t, bool shown);

@@ -32,6 +32,8 @@ void PopUp::OnEnable() {
     if (pop_up_text) pop_up_text->text = text_to_show;
 }
 
+void ShownCalls::OnEnable() { ic::ui::InvokeBindings(onShown, {}, "ShownCalls on '" + gameObject().name + "'"); }
+
 void fpsDisplay::Register() { ic::Registry::Get().Component<fpsDisplay>("fpsDisplay"); }
 
 void PopUp::Register() {
@@ -48,5 +50,7 @@ void PanelSwitch::Register() {
         .Handler("Show", &PanelSwitch::Show)
         .Handler("Hide", &PanelSwitch::Hide);
 }
+
+void ShownCalls::Register() { ic::Registry::Get().Component<ShownCalls>("ShownCalls").Field("onShown", &ShownCalls::onShown); }
 
 } // namespace game

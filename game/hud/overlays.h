@@ -4,10 +4,14 @@
 //   PopUp       shows its panel with its text each time it is switched on
 //   PanelSwitch button bindings that show or hide the object it sits on (a
 //   briefing panel after its play button, a pop-up's close button)
+//   ShownCalls  runs its bindings each time its object is switched on (calls
+//               of the match that come with a panel, such as the commercial
+//               break that comes with a step transition's cover)
 #pragma once
 
 #include "engine/core/engine.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_binding.h"
 
 #include <string>
 
@@ -42,6 +46,13 @@ class PanelSwitch : public ic::Behaviour {
   public:
     void Show() { gameObject().SetActive(true); }
     void Hide() { gameObject().SetActive(false); }
+    static void Register();
+};
+
+class ShownCalls : public ic::Behaviour {
+  public:
+    std::vector<ic::ui::UIBinding> onShown; // called in order, as a button's bindings are
+    void OnEnable() override;
     static void Register();
 };
 

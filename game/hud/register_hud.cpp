@@ -1,14 +1,17 @@
 // Registration of the HUD and the overlays.
 #include "game/hud/game_ui.h"
+#include "game/hud/gui_skin_asset.h"
 #include "game/hud/overlays.h"
 
 namespace game {
 
 void RegisterHudTypes() {
+    RegisterGuiSkinAssets();
     GameUI::Register();
     fpsDisplay::Register();
     PopUp::Register();
     PanelSwitch::Register();
+    ShownCalls::Register();
 }
 
 } // namespace game

@@ -60,6 +60,7 @@ void GameManager1::OnSuccessAfter() {
     if (GameDialogs_GC02* d = Dialogs()) SetShown(d->PauseBtn, false);
     if (keys::ReadInt(keys::kMode) == kModeFreeBattle) SetShown(ContinueBtn, false);
     Invoke("OnSuccess", 5);
+    ShowAltAddsAfter();
 }
 
 void GameManager1::OnSuccessAfterNoNext(bool NoNext) {
@@ -69,6 +70,7 @@ void GameManager1::OnSuccessAfterNoNext(bool NoNext) {
         SetShown(d->PauseBtn, false);
     }
     Invoke("OnSuccess", 5);
+    ShowAltAddsAfter();
 }
 
 void GameManager1::OnSuccess() {

@@ -11,6 +11,12 @@
 // analytics event with the level index. Also the rating decision
 // (ShowAltAddsAfter) and the rating prompt's answers.
 //
+// The rating decision runs when a level is won, right after the success
+// dialog is scheduled: its hook (the rating hook, or the ad hook that counts
+// `addcall`) falls due with the dialog, in the frame that opens it. It runs
+// again with each commercial break (the step transitions of a level, a scene
+// binding), whose panel's button comes back through closeCAdds.
+//
 // In free battle the success dialog offers no next level: the next-level
 // button would lead to level indices 11..13, which have no content.
 #pragma once

@@ -64,12 +64,13 @@ class ObjectiveHandler : public ic::Behaviour {
 
     // The current step, or null (no steps, or all done).
     const Objective* CurrentStep() const { return StepAt(Progress); }
+    // Step `index` of the current content index's list, or null.
+    const Objective* StepAt(int index) const;
 
     static void Register();
 
   private:
     const Level* CurrentLevel() const;
-    const Objective* StepAt(int index) const;
     void FinishStep();
     void SwapSteps();
     void SetHintShown(bool shown);

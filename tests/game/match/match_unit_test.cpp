@@ -137,6 +137,50 @@ class MatchFixture : public GameFixture {
     void TickSeconds(float s) { Tick(int(s * 60 + 0.5f)); }
 };
 
+TEST_F(MatchFixture, HudSkinFilesReadOverTheDefaultSkinAndNameTheFileAndKeyOfAFault) {
+    ic::GuiSkin skin;
+    std::string error;
+    ASSERT_TRUE(game::ReadGuiSkin(ic::Json::parse(R"({"defaultFontSize": 20, "button": {"fontSize": 22,
+        "alignment": "MiddleLeft", "fontStyle": "Bold", "normal": {"background": "#ff0000"}}})"),
+                                  "ui/test_skin.json", skin, error))
+        << error;
+    EXPECT_EQ(skin.defaultFontSize, 20);
+    EXPECT_EQ(skin.button.fontSize, 22);
+    EXPECT_EQ(skin.button.alignment, ic::TextAnchor::MiddleLeft);
+    EXPECT_EQ(skin.button.fontStyle, ic::FontStyle::Bold);
+    EXPECT_EQ(skin.button.normal.background.r, 1.0f);
+    EXPECT_EQ(skin.box.rounding, ic::MakeDefaultSkin().box.rounding); // keys not given keep the default
+
+    const std::pair<const char*, const char*> faults[] = {
+        {R"({"lable": {}})", "lable"},
+        {R"({"button": {"normal": {"textColour": "#ffffff"}}})", "textColour"},
+        {R"({"label": {"alignment": "Middle"}})", "alignment"},
+        {R"({"defaultFontSize": "big"})", "defaultFontSize"},
+        {R"([1, 2])", "ui/test_skin.json"},
+    };
+    for (auto& [json, named] : faults) {
+        ic::GuiSkin s;
+        std::string e;
+        EXPECT_FALSE(game::ReadGuiSkin(ic::Json::parse(json), "ui/test_skin.json", s, e)) << json;
+        EXPECT_NE(e.find("ui/test_skin.json"), std::string::npos) << e;
+        EXPECT_NE(e.find(named), std::string::npos) << e;
+    }
+    EXPECT_NE(ic::AssetRef<ic::GuiSkin>("ui/hud_skin.json").get(), nullptr); // the skin the gameplay scenes use
+    EXPECT_EQ(ic::AssetRef<ic::GuiSkin>("ui/no_such_skin.json").get(), nullptr);
+
+    // The HUD's GUI pass makes its skin current, and hands the default back when it goes.
+    Begin(Scene(R"({"All": [{"type": "Kill", "AsociatedObjects": [{"AObject": "A"}]}]})",
+                R"(, {"name": "SkinnedHud", "components": [{"type": "GameUI", "fields": {"skin": "ui/hud_skin.json"}}]})"));
+    Tick();
+    ic::GameObject* hud = Object("SkinnedHud");
+    const ic::GuiSkin* loaded = hud->GetComponent<game::GameUI>()->skin.get().get();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(&ic::GUI::Skin(), loaded);
+    ic::Destroy(hud);
+    Tick();
+    EXPECT_NE(&ic::GUI::Skin(), loaded);
+}
+
 TEST_F(MatchFixture, SuccessDialogAppliesTheUnlockRuleOfTheLevelWon) {
     struct Case {
         int level;
@@ -348,25 +392,36 @@ TEST_F(MatchFixture, TriggerVolumesReactToTheTagsOfWhatEnters) {
     EXPECT_EQ(ic::Time::timeScale(), 0.0f);
 }
 
-TEST_F(MatchFixture, KillCounterStopsAtTheTotalAndPlayerDeathFailsOnceTwoSecondsLater) {
+TEST_F(MatchFixture, KillCounterCountsTheStepAndStopsAtItsTotalAndPlayerDeathFailsOnceTwoSecondsLater) {
     Begin(Scene(R"({"All": [{"type": "Kill", "AsociatedObjects": [{"AObject": "A"}, {"AObject": "B"}]}]})",
                R"(, {"name": "Score", "components": [{"type": "GameManager"}]},
                    {"name": "Kills", "components": [{"type": "Text"}]},
                    {"name": "Body", "components": [{"type": "WeaponController"}, {"type": "PlayerInputController"}]})"));
-    Tracker().InitObjeiveMech();
     auto* hud = Find<game::GameUI>();
     hud->killedtext = Object("Kills")->GetComponent<ic::ui::Text>();
+    Tick();
+    EXPECT_EQ(hud->killedtext->text, "0/2"); // the step ahead, before the objectives start
+    Tracker().InitObjeiveMech();
+    Tracker().EnemyKilled();
+    Tick();
+    EXPECT_EQ(hud->killedtext->text, "1/2");
+    EXPECT_TRUE(hud->play->active);
+    Tracker().EnemyKilled();
+    Tracker().EnemyKilled(); // after the last step: nothing left to count
+    Tick();
+    EXPECT_EQ(hud->killedtext->text, "2/2");
+
+    // Without a tracker the score keeper's kills count against the total, up to it.
+    ic::Destroy(&Tracker().gameObject());
+    Tick();
     hud->totalenemies = 10;
     auto* score = Find<game::GameManager>();
-    Tick();
-    EXPECT_EQ(hud->killedtext->text, "0/10");
     score->Killed = 10;
     Tick();
     EXPECT_EQ(hud->killedtext->text, "10/10");
     score->Killed = 11;
     Tick();
     EXPECT_EQ(hud->killedtext->text, "10/10");
-    EXPECT_TRUE(hud->play->active);
 
     score->GameOver();
     EXPECT_EQ(hud->Mode, 1);
