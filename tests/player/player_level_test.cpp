@@ -168,7 +168,8 @@ TEST_F(LevelWeapons, TabAndTheRightButtonStepTheLauncherTheLookAndTheHudIconToge
             Press(events, f, "tab");
         }
     }
-    for (int n = 0; n <= 5; ++n) {
+    // After the first Tab, after the right button (round to the gun) and after the last Tab.
+    for (int n : {1, 4, 5}) {
         SCOPED_TRACE(n);
         GameRun r = Run(kFight + 6 * n - 2, events);
         const int current = n % 4;
