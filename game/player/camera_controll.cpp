@@ -78,7 +78,12 @@ Vec2 CameraControll::LookInput(bool pinching) {
     const Vec2 v{joystick::VirtualInput::GetAxis(kLookX), joystick::VirtualInput::GetAxis(kLookY)};
     joystick::TouchPad* pad = pad_.get();
     const bool padUp = pad && pad->isActiveAndEnabled();
-    if (padUp && pad->active()) return pinching ? Vec2{0, 0} : v;
+    if (padUp && pad->active()) {
+        // The pad's drag bypasses the platform axes: give it their scale (the player's
+        // camera sensitivity and invert-look) here.
+        if (pinching) return {0, 0};
+        return {v.x * in.AxisScale(kLookX), v.y * in.AxisScale(kLookY)};
+    }
     if (in.GetMouseButton(0)) {
         // Held on the stick or a button of the on-screen controls: not a look drag.
         return padUp ? Vec2{0, 0} : v;

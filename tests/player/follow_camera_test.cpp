@@ -4,9 +4,12 @@
 // and comes back onto the robot after a ride on the bike. Frames are 0.05 s.
 #include "tests/player/headless_run.h"
 
+#include "engine/prefs/prefs.h"
+
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace playertest {
@@ -55,6 +58,13 @@ class FollowCamera : public HeadlessGame {
         GameRun r = Play(kScene, frames, events, kDt);
         EXPECT_EQ(r.code, 0) << r.output;
         return r;
+    }
+    // Writes entries into the store of the next runs before they start.
+    void Seed(const std::map<std::string, int>& entries) {
+        ic::Prefs p;
+        p.Open(dir_ / "data");
+        for (const auto& [k, v] : entries) p.SetInt(k, v);
+        p.Close();
     }
     static Json Orbit(const GameRun& r) { return r.Fields(kCamera, "CameraControll"); }
     // The camera stands where its yaw, pitch and zoom say, within `slack` metres.
@@ -160,6 +170,17 @@ std::vector<Box> Buildings(const GameRun& r) {
     };
     walk(env, "");
     return out;
+}
+
+TEST_F(FollowCamera, TheLookPadFollowsThePlayersCameraSettings) {
+    // Twice the sensitivity, looking inverted: 200 px right and 100 px up turn
+    // twice as far as without, and the upward drag raises the camera.
+    Seed({{"settings.cameraSensitivity", 200}, {"settings.invertLook", 1}});
+    GameRun r = Run(40, {Pointer(14, 800, 400, true), Pointer(15, 900, 450), Pointer(16, 1000, 500),
+                         Pointer(17, 1000, 500, false)});
+    Json o = Orbit(r);
+    EXPECT_NEAR(o["x"].get<float>(), 90, 0.01f);
+    EXPECT_NEAR(o["y"].get<float>(), 65, 0.01f);
 }
 
 TEST_F(FollowCamera, StaysOutOfTheBuildingTheRobotStandsAgainst) {
