@@ -441,14 +441,14 @@ bool Autoplay::Play(GameObject& self, std::string& error) {
     const Seen* target = enemies_.empty() ? nullptr : &enemies_.front();
     if (target && !target->mech) {
         // Jets are fought when they come in low; among them the lowest first.
-        const Seen* low = nullptr;
+        const Seen* onRun = nullptr;
         float lowest = 20.0f; // metres over the robot: a jet this low is on its run in
         for (const Seen& s : enemies_) {
             if (!s.jet) continue;
             const float h = s.position.y - pos.y;
-            if (h < lowest) lowest = h, low = &s;
+            if (h < lowest) lowest = h, onRun = &s;
         }
-        if (target->jet && low) target = low;
+        if (target->jet && onRun) target = onRun;
         // Keep the enemy being fought unless another is much nearer: turning away costs more.
         for (const Seen& s : enemies_)
             if (s.object.get() && s.object->name == target_ && s.jet == target->jet &&

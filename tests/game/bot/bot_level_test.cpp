@@ -98,8 +98,9 @@ TEST_F(BotFreeBattle, IsSurvivedForTwoMinutes) {
     // Two minutes of the level's ten have run, unless the bot cleared the battle before.
     const std::string timer = Label(r, "HUDCanvas/HUD/Timer/Text");
     ASSERT_EQ(timer.size(), 5u) << timer;
-    if (!r.Active("Canvas/SuccessPanel"))
+    if (!r.Active("Canvas/SuccessPanel")) {
         EXPECT_LE(std::stoi(timer.substr(0, 2)) * 60 + std::stoi(timer.substr(3)), 480) << timer;
+    }
     EXPECT_FALSE(r.Active("Canvas/TimeUp"));
     EXPECT_GT(std::atoi(Label(r, "HUDCanvas/HUD/Health/Value").c_str()), 0);
     // It fought: some of the battle's enemies fell.
