@@ -444,7 +444,7 @@ SETTINGS_ROWS = [
     ("FrameRate", "Frame-rate cap", "choice", ("SetFrameRateCap", [("30", 30), ("60", 60), ("NONE", 0)])),
     ("Sensitivity", "Camera sensitivity", "slider", ("OnCameraSensitivity", 25, 300)),
     ("InvertLook", "Invert look", "toggle", "ToggleInvertLook"),
-    ("ControlsSize", "Touch controls size", "slider", ("OnControlsSize", 50, 150)),
+    ("ControlsSize", "Touch controls size", "slider", ("OnControlsSize", 70, 115)),
     ("ControlsOpacity", "Touch controls opacity", "slider", ("OnControlsOpacity", 20, 100)),
     ("Consent", "Personalised ads", "toggle", "ToggleConsent"),
     ("Reset", "Stored progress", "reset", "AskReset"),

@@ -40,7 +40,7 @@ void GameSettings::Clamp() {
     quality = std::clamp(quality, 0, 2);
     if (frameRateCap != 30 && frameRateCap != 60) frameRateCap = 0;
     cameraSensitivity = std::clamp(cameraSensitivity, 25, 300);
-    controlsSize = std::clamp(controlsSize, 50, 150);
+    controlsSize = std::clamp(controlsSize, 70, 115);
     controlsOpacity = std::clamp(controlsOpacity, 20, 100);
 }
 

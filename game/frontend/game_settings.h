@@ -11,8 +11,9 @@
 // Camera sensitivity scales the look axes ("Mouse X", "Mouse Y", which the
 // mouse, the right stick's mapping and the look pad feed); invert-look turns
 // "Mouse Y" round. The on-screen controls' size and opacity go to the joystick
-// package. The advertising consent is the consent splash's stored "ConsentAd";
-// changing it here initialises the ads package again with the new choice.
+// package; the size stays within 70..115 % so grown controls keep clear of the
+// HUD's own buttons. The advertising consent is the consent splash's stored
+// "ConsentAd"; changing it here initialises the ads package again with it.
 //
 // SettingsSubsystem applies the stored settings at the first frame (every
 // subsystem exists by then), pauses a running level when the window loses the
@@ -35,7 +36,7 @@ inline constexpr const char* kQuality = "settings.quality";                   //
 inline constexpr const char* kFrameRateCap = "settings.frameRateCap";         // 30, 60 or 0 (none)
 inline constexpr const char* kCameraSensitivity = "settings.cameraSensitivity"; // percent 25..300
 inline constexpr const char* kInvertLook = "settings.invertLook";             // 0 or 1
-inline constexpr const char* kControlsSize = "settings.controlsSize";         // percent 50..150
+inline constexpr const char* kControlsSize = "settings.controlsSize";         // percent 70..115
 inline constexpr const char* kControlsOpacity = "settings.controlsOpacity";   // percent 20..100
 // 1 once the player answered the consent splash (either way), so a decline
 // is not asked again at every start.

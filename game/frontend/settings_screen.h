@@ -7,7 +7,7 @@
 //   0 master volume   1 music volume   2 effects volume      (sliders 0..100)
 //   3 graphics quality (LOW / MEDIUM / HIGH)   4 frame-rate cap (30 / 60 / NONE)
 //   5 camera sensitivity (slider 25..300)      6 invert look (ON / OFF)
-//   7 controls size (slider 50..150)           8 controls opacity (slider 20..100)
+//   7 controls size (slider 70..115)           8 controls opacity (slider 20..100)
 //   9 personalised ads (ON / OFF)              10 reset progress (asks first)
 //   11 back
 // `sliders` and `sliderTexts` hold the six sliders and their value labels in

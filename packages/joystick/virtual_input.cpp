@@ -147,13 +147,16 @@ float VirtualInput::AppearanceOpacity() { return gAppearanceOpacity; }
 
 Rect VirtualControl::ScreenArea() const {
     const float w = float(Input::Main().ScreenWidth()), h = float(Input::Main().ScreenHeight());
+    const Rect r{area.x * w, area.y * h, area.width * w, area.height * h};
     const float s = gAppearanceScale;
-    const float cx = (area.x + area.width * 0.5f) * w, cy = (area.y + area.height * 0.5f) * h;
-    const float aw = area.width * w * s, ah = area.height * h * s;
-    // A grown control is kept on the screen (shifted, not cut).
-    const float x = std::clamp(cx - aw * 0.5f, std::min(0.0f, w - aw), std::max(0.0f, w - aw));
-    const float y = std::clamp(cy - ah * 0.5f, std::min(0.0f, h - ah), std::max(0.0f, h - ah));
-    return s == 1 ? Rect{area.x * w, area.y * h, area.width * w, area.height * h} : Rect{x, y, aw, ah};
+    if (s == 1) return r;
+    // The layout grows or shrinks about the screen corner nearest to each
+    // control: the gaps between controls scale with them, so a larger size
+    // does not push neighbours into each other, and corner controls stay put.
+    const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
+    const float kx = cx < w * 0.5f ? 0 : w, ky = cy < h * 0.5f ? 0 : h;
+    const float nx = kx + (cx - kx) * s, ny = ky + (cy - ky) * s;
+    return {nx - r.width * s * 0.5f, ny - r.height * s * 0.5f, r.width * s, r.height * s};
 }
 
 void VirtualControl::OnGUI() {

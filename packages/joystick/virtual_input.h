@@ -37,8 +37,9 @@ bool GetButtonUp(const std::string& name);
 bool HasVirtualAxis(const std::string& name);
 bool HasVirtualButton(const std::string& name);
 // The player's look of every on-screen control: `scale` grows or shrinks each
-// control's area about its centre (what it answers in and what it draws,
-// 0.5..2), `opacity` fades its drawing (0.1..1). Both 1 by default.
+// control's area (what it answers in and what it draws, 0.5..2) together with
+// its distance from the nearest screen corner, `opacity` fades its drawing
+// (0.1..1). Both 1 by default.
 void SetAppearance(float scale, float opacity);
 float AppearanceScale();
 float AppearanceOpacity();
