@@ -282,7 +282,7 @@ def enemy_clips():
             "arm_l": [(0, (-80, 0, 8)), (0.5, (-90, 0, 8)), (1, (-80, 0, 8))],
             "arm_r": [(0, (-80, 0, -8)), (0.5, (-90, 0, -8)), (1, (-80, 0, -8))],
             "torso": [(0, (5, 0, 0)), (0.5, (8, 0, 0)), (1, (5, 0, 0))],
-        }, loop=True).event(0.5, "FireFrame"),
+        }, loop=True),
         "die": robot_clips()["die"],
     }
 
@@ -307,6 +307,22 @@ def enemy_controller(p, patrol=False):
             {"name": "Die", "clip": p("die"), "transitions": [transition("Idle", [("isDie", "IfNot")], duration=0.3)]}],
             "anyStateTransitions": [transition("Die", [("isDie", "If")], duration=0.1)]}],
     }
+
+
+def enemy_sentry_controller(p):
+    """A guard's controller: where the hunting brain asks for idle, the guard walks the level's
+    waypoints instead (state "Patrol", with the Patrol state behaviour); walking to and attacking a
+    target are as for every enemy robot."""
+    c = enemy_controller(p)
+    layer = c["layers"][0]
+    for state in layer["states"]:
+        for t in state["transitions"]:
+            if t["to"] == "Idle":
+                t["to"] = "Patrol"
+        if state["name"] == "Idle":
+            state.update(name="Patrol", clip=p("walk"), behaviours=["Patrol"])
+    layer["defaultState"] = "Patrol"
+    return c
 
 
 # --- robot-bike transformation model -----------------------------------------
@@ -467,7 +483,8 @@ MODELS = [
     # folder, clips, controllers {file: builder}
     ("robot", robot_clips, {"robot.controller.json": robot_controller}),
     ("enemy", enemy_clips, {"enemy.controller.json": enemy_controller,
-                            "enemy_patrol.controller.json": lambda p: enemy_controller(p, patrol=True)}),
+                            "enemy_patrol.controller.json": lambda p: enemy_controller(p, patrol=True),
+                            "enemy_sentry.controller.json": enemy_sentry_controller}),
     ("transformation", transform_clips, {"transformation.controller.json": transform_controller}),
     ("plane", plane_clips, {"plane.controller.json": plane_controller}),
     ("cannon", cannon_clips, {"cannon.controller.json": cannon_controller}),

@@ -40,9 +40,9 @@ RED = "#d8413a"
 STEEL = "#5d6b82"
 ORANGE = "#f08a24"
 
-ROBOT = "templates/enemies/enemy_robot.json"
 HUNTER = "templates/enemies/hunting_robot.json"  # the enemy robot with a navigation agent and chase
 SQUAD = "templates/enemies/hunting_squad.json"    # the same with chase1
+SENTRY = "templates/enemies/sentry_robot.json"   # a hunting robot that walks the waypoints (Patrol state) when idle
 ROBOT_BODY = "PlayerRig/Vozododize"
 WANDERER = "templates/enemies/enemy_wanderer.json"
 JET = "templates/enemies/enemy_jet.json"
@@ -302,16 +302,17 @@ def rig_path(rig, target):
 
 # One entry per content index: spawn point (x, z, yaw), time limit in seconds,
 # intro length, objective steps. A step is (type, [(name, template, pos, yaw, extra)], disable_on_next).
-def robot_line(prefix, x, z0, dz, n, yaw=180):
-    return [("%s%d" % (prefix, i + 1), ROBOT, (x, 0, z0 + i * dz), yaw, {}) for i in range(n)]
-
-
 def hunters(prefix, x, z0, dz, n, yaw=180, waypoints=None):
     """Hunting robots in a line; with `waypoints` (scene paths) they patrol them while the player is far."""
     extra = {}
     if waypoints:
         extra = {"overrides": [{"type": "chase", "fields": {"patrol": True, "waypoints": waypoints}}]}
     return [("%s%d" % (prefix, i + 1), HUNTER, (x, 0, z0 + i * dz), yaw, dict(extra)) for i in range(n)]
+
+
+def sentries(prefix, points, yaw=0):
+    """Guards that walk the level's waypoints (every object tagged "waypoint") until the player comes near."""
+    return [("%s%d" % (prefix, i + 1), SENTRY, (x, 0, z), yaw, {}) for i, (x, z) in enumerate(points)]
 
 
 def squad(prefix, x, z0, dz, n, target, yaw=180):
@@ -326,7 +327,8 @@ def waypoints(base, points):
     return {"name": "Waypoints", "children": objs}, ["%s/Waypoints/WP%d" % (base, k) for k in range(len(points))]
 
 
-PATROL_POINTS = [(-25, 10), (25, 10), (25, 40), (-25, 40)]
+# More than 100 m from the spawn point of the level that walks them, so its patrols are seen walking.
+PATROL_POINTS = [(-30, 50), (30, 50), (30, 80), (-30, 80)]
 
 
 def orders(members, text):
@@ -363,11 +365,11 @@ def jets(prefix, n, radius, altitude, center=(0, 0)):
 LEVELS = [
     # 0: eight robots or jets
     {"spawn": (0, -50, 0), "time": 240, "intro": 3.0,
-     "steps": [("Kill", robot_line("Robot", -12, -10, 12, 3) + robot_line("RobotB", 12, -4, 12, 2) +
+     "steps": [("Kill", hunters("Robot", -12, -10, 12, 3) + hunters("RobotB", 12, -4, 12, 2) +
                 jets("Jet", 3, 120, 45), False)]},
     # 1: robots in the city; a fail volume guards the reactor against the enemy mech
     {"spawn": (-20, -55, 20), "time": 180, "intro": 3.0,
-     "steps": [("Kill", ring("Robot", ROBOT, 5, 28, 0, (0, 5)), False)],
+     "steps": [("Kill", ring("Robot", HUNTER, 5, 28, 0, (0, 5)), False)],
      "extra": "reactor"},
     # 2: alien robots hold the city; then reach the extraction point
     {"spawn": (0, -60, 0), "time": 240, "intro": 3.5,
@@ -379,10 +381,10 @@ LEVELS = [
      "steps": [("Kill", jets("Jet", 4, 140, 50), False)]},
     # 4: fun: three robots straight ahead of the spawn point
     {"spawn": (0, -40, 0), "time": 120, "intro": 2.0,
-     "steps": [("Kill", robot_line("Robot", 0, -25, 10, 3), False)]},
+     "steps": [("Kill", hunters("Robot", 0, -15, 10, 3), False)]},
     # 5: assault the city: robots, then the enemy depots (shot targets)
     {"spawn": (25, -50, -20), "time": 240, "intro": 3.0,
-     "steps": [("Kill", robot_line("Robot", 20, -20, 12, 3), True),
+     "steps": [("Kill", hunters("Robot", 20, -20, 12, 3), True),
                ("Kill", [("Depot1", TARGET, (-20, 0, 30), 180, {}), ("Depot2", TARGET, (-26, 0, 30), 180, {})], True)],
      "extra": "fires"},
     # 6: fighters flying high
@@ -391,15 +393,17 @@ LEVELS = [
     # 7: eight enemy fighters
     {"spawn": (0, -30, 0), "time": 300, "intro": 3.0,
      "steps": [("Kill", jets("Jet", 8, 150, 55), False)]},
-    # 8: alien robots invade the city; reinforcements come through the gate
+    # 8: alien robots invade the city: hunters, patrols far ahead (walked with the agent, and guards
+    # that walk them in the Patrol state); reinforcements come through the gate
     {"spawn": (0, -60, 0), "time": 200, "intro": 3.0,
-     "steps": [("Kill", ring("Alien", ROBOT, 3, 22, 0, (0, 10)) +
-                hunters("Patroller", -25, 10, 15, 3, 90,
-                        waypoints=["Levels/Level8/Waypoints/WP%d" % k for k in range(len(PATROL_POINTS))]), False)],
+     "steps": [("Kill", ring("Alien", HUNTER, 3, 22, 0, (0, 10)) +
+                hunters("Patroller", -30, 50, 15, 3, 0,
+                        waypoints=["Levels/Level8/Waypoints/WP%d" % k for k in range(len(PATROL_POINTS))]) +
+                sentries("Sentry", [(30, 65), (0, 80)]), False)],
      "extra": "gate", "patrol": PATROL_POINTS},
     # 9: alien robots hold the main city (as 2), in two waves
     {"spawn": (-30, -55, 30), "time": 240, "intro": 3.5,
-     "steps": [("Kill", robot_line("Alien", -10, -15, 12, 3), True),
+     "steps": [("Kill", hunters("Alien", -10, -15, 12, 3), True),
                ("Kill", orders(squad("AlienB", 14, -5, 12, 3, ROBOT_BODY),
                                "A second wave is coming from the east. Hold the city!"), True)]},
     # 10: free battle: robots and jets, and wanderers that keep coming
@@ -470,14 +474,33 @@ def level_content(i, lv):
         kids.append(volume("Gate", (0, 2, -20), (30, 4, 6), "newsetter", {"set": base + "/Reinforcements"},
                            marker="#8a4fd8"))
     elif extra == "spawners":
-        kids.append({"name": "WandererSpawner", "position": [0, 0, 40], "components": [
-            {"type": "EnemySpawner11", "fields": {"Objectman": [WANDERER], "timeSpawn": 8, "enemyCount": 6,
-                                                  "radius": 15, "Tag": "Enemy"}}]})
-        kids.append({"name": "HunterSpawner", "position": [0, 0, -20], "components": [
-            {"type": "EnemySpawner11", "fields": {"Objectman": [HUNTER], "timeSpawn": 12, "enemyCount": 4,
-                                                  "radius": 20, "Tag": "Enemy"}}]})
+        kids += spawners(base)
     content = {"name": "Level%d" % i, "active": False, "children": kids}
     return content, {"All": steps}
+
+
+def spawners(base):
+    """Free battle's reinforcements. Every spawn is tagged "Enemy", so the placed hunters and every spawn
+    share the hunter spawner's budget of eight; the area spawners also keep counts of their own."""
+    def marker(name, pos, scale, behaviour, fields):
+        return {"name": name, "position": list(pos), "scale": list(scale),
+                "components": [{"type": behaviour, "fields": fields}]}
+    sequence = [place("Champion%d" % (k + 1), HUNTER, (0, 0, 75 + 6 * k), (0, 180, 0)) for k in range(3)]
+    return [
+        # Hunters around a point ahead of the spawn.
+        marker("HunterSpawner", (0, 0, 20), (1, 1, 1), "EnemySpawner11", {
+            "Objectman": [HUNTER], "timeSpawn": 6, "enemyCount": 8, "radius": 20, "Tag": "Enemy"}),
+        # Around the player: while he is within 60 m of the middle of the arena, hunters drop onto the
+        # ground at random points of a 60 x 60 m square round it.
+        marker("AmbushSpawner", (0, 25, -20), (60, 1, 60), "EnemySpawner1", {
+            "Objectman": [HUNTER], "TimeSpawn": 10, "MaxObject": 2}),
+        # Wanderers anywhere on the field, dropped onto the ground.
+        marker("WandererSpawner", (0, 25, 40), (80, 1, 40), "EnemySpawner1", {
+            "Objectman": [WANDERER], "TimeSpawn": 12, "MaxObject": 2, "PlayerEnter": False}),
+        # Champions: one at a time, the next once the one before has fallen.
+        {"name": "Champions", "children": sequence, "components": [{"type": "enemieslvl", "fields": {
+            "enemies": ["%s/Champions/Champion%d" % (base, k + 1) for k in range(3)]}}]},
+    ]
 
 
 def spawn_point(i, lv):

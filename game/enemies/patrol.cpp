@@ -1,5 +1,7 @@
 #include "game/enemies/patrol.h"
 
+#include "engine/navigation/nav_mesh_agent.h"
+
 #include <algorithm>
 
 namespace game {
@@ -13,7 +15,11 @@ Patrol::Patrol() {
 void Patrol::OnStateEnter(ic::Animator& animator, const ic::AnimatorStateInfo&, int) {
     NPC = &animator.gameObject();
     currentWP = 0;
+    // The state moves the character itself: an agent on it drops the path it was walking.
+    if (auto* agent = NPC->GetComponent<ic::NavMeshAgent>()) agent->ResetPath();
 }
+
+float Patrol::ReachFor(float step) { return std::max(kWaypointReach, step * 0.5f); }
 
 void Patrol::OnStateUpdate(ic::Animator& animator, const ic::AnimatorStateInfo&, int) {
     if (waypoints.empty()) return;
@@ -27,12 +33,12 @@ void Patrol::OnStateUpdate(ic::Animator& animator, const ic::AnimatorStateInfo&,
         return;
     }
     ic::Transform& t = npc->transform();
-    if (glm::distance(wp->transform().position(), t.position()) < kWaypointReach) {
+    const float dt = ic::Time::deltaTime();
+    if (glm::distance(wp->transform().position(), t.position()) < ReachFor(dt * kSpeed)) {
         currentWP = (currentWP + 1) % n;
         wp = waypoints[size_t(currentWP)].get();
         if (!wp) return;
     }
-    const float dt = ic::Time::deltaTime();
     const ic::Vec3 to = wp->transform().position() - t.position();
     if (glm::length(to) > 1e-6f)
         t.setRotation(ic::Slerp(t.rotation(), ic::LookRotation(to), std::min(1.0f, dt + 1.0f)));

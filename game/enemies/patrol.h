@@ -7,7 +7,13 @@
 // waypoint. Each step: a waypoint closer than 0.3 units counts as reached (the
 // next one, wrapping, becomes current); the character faces the current one at
 // once, in three dimensions, and moves 20 units per second along its own
-// forward axis. No navigation agent: the line is straight.
+// forward axis. No navigation agent: the line is straight, and an agent on the
+// character drops its path on entry so that the two do not pull against each
+// other.
+//
+// Below about 33 frames per second one step is longer than the 0.3-unit reach
+// on both sides of a waypoint together, and stepping across it could go on for
+// ever; there a waypoint within half a step counts as reached.
 #pragma once
 
 #include "engine/animation/animator.h"
@@ -26,6 +32,8 @@ class Patrol : public ic::StateMachineBehaviour {
 
     static constexpr float kSpeed = 20;           // units per second
     static constexpr float kWaypointReach = 0.3f; // units
+    // Reach for a step of `step` units: 0.3, or half a step when that is more.
+    static float ReachFor(float step);
 
     const std::vector<ic::Ref<ic::GameObject>>& waypointList() const { return waypoints; }
     int current() const { return currentWP; }

@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/physics/physics.h"
 #include "engine/render/renderer.h"
+#include "packages/weapons/projectile.h"
 
 namespace game {
 
@@ -24,6 +25,13 @@ bool SceneHasTerrain() {
 } // namespace
 
 int CountTagged(const std::string& tag) { return int(ic::FindGameObjectsWithTag(tag).size()); }
+
+int CountTaggedBodies(const std::string& tag) {
+    int n = 0;
+    for (ic::GameObject* o : ic::FindGameObjectsWithTag(tag))
+        if (!o->GetComponent<kit::Projectile>()) ++n;
+    return n;
+}
 
 std::string TemplateTag(const ic::TemplateRef& tmpl) {
     auto t = tmpl.get();
@@ -74,6 +82,24 @@ void EnemySpawner1::Update() {
 
 // ---------------------------------------------------------------------------
 
+void EnemySpawner11::Update() {
+    if (!Enabled) return;
+    if (CountTaggedBodies(Tag) >= enemyCount) return;
+    if (!(ic::Time::time() > double(timetemp) + timeSpawn)) return;
+    timetemp = float(ic::Time::time());
+    if (indexSpawn < 0 || indexSpawn >= int(Objectman.size()) || !Objectman[size_t(indexSpawn)]) {
+        if (!warned_) ic::Log::Warning("EnemySpawner11 '" + gameObject().name + "': no template to spawn");
+        warned_ = true;
+        return;
+    }
+    const ic::Vec3 p = transform().position() +
+                       ic::Vec3(float(ic::Random::Range(-radius, radius)), 0.0f, float(ic::Random::Range(-radius, radius)));
+    if (ic::GameObject* spawn = ic::Instantiate(Objectman[size_t(indexSpawn)], p, kIdentity)) spawn->tag = Tag;
+    indexSpawn = ic::Random::Range(0, int(Objectman.size()));
+}
+
+// ---------------------------------------------------------------------------
+
 ic::Vec3 Spawner1::TerrainFloor(ic::Vec3 p) {
     const ic::Vec3 probe = p + ic::Vec3(0, 100, 0);
     float y = probe.y;
@@ -89,7 +115,7 @@ void Spawner1::Start() {
 }
 
 void Spawner1::Update() {
-    if (CountTagged(TemplateTag(Objectman)) >= enemyCount) return;
+    if (CountTaggedBodies(TemplateTag(Objectman)) >= enemyCount) return;
     if (!(ic::Time::time() > double(timetemp) + timeSpawn)) return;
     timetemp = float(ic::Time::time());
     if (!Objectman) {

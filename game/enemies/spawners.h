@@ -6,8 +6,13 @@
 //                   PlayerTag is nearer than the marker's x scale; counts its
 //                   own spawns that still exist; spawns inside the marker's
 //                   x-by-z box and drops the spawn onto the ground below
-//   EnemySpawner11  the weapon kit's radius spawner under the game's name
-//   Spawner1        counts objects with its template's tag; spawns within
+//   EnemySpawner11  the weapon kit's radius spawner under the game's name,
+//                   except that shots in flight do not count toward its limit:
+//                   enemy shots carry the enemies' tag (so they pass through
+//                   their own side), and counting them would let a firefight
+//                   fill the budget and starve the spawner
+//   Spawner1        counts objects with its template's tag (shots in flight
+//                   left out, as for EnemySpawner11); spawns within
 //                   ±radiun and places the spawn 1 unit above the surface
 //                   (the terrain floor); hides the marker
 //   Spawner         a frame-counting spawner; hides the marker
@@ -44,7 +49,10 @@ class EnemySpawner1 : public ic::Behaviour {
     int ObjectsNumber = 0;
 };
 
-class EnemySpawner11 : public kit::EnemySpawner {};
+class EnemySpawner11 : public kit::EnemySpawner {
+  public:
+    void Update() override;
+};
 
 class Spawner1 : public ic::Behaviour {
   public:
@@ -98,6 +106,8 @@ class BattleCenter : public ic::Behaviour {
 
 // Active objects tagged `tag`.
 int CountTagged(const std::string& tag);
+// Active objects tagged `tag`, leaving out projectiles in flight.
+int CountTaggedBodies(const std::string& tag);
 // The root tag of a template file ("Untagged" when it has none or cannot load).
 std::string TemplateTag(const ic::TemplateRef& tmpl);
 

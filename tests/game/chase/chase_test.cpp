@@ -350,6 +350,7 @@ TEST_F(HuntScene, HuntingRobotGoesRoundABuildingStopsAndShootsThePlayer) {
         << error;
     ic::GameObject* robot = Obj("Robot");
     robot->tag = "Player";
+    robot->layer = 8; // the player's layer: enemy robots' shots strike only it and the scenery
     // A moving body, as the player's robot is: not part of the navigation mesh.
     auto* rb = robot->AddComponent<ic::Rigidbody>();
     rb->setUseGravity(false);
@@ -409,6 +410,46 @@ TEST_F(PatrolScene, OneWaypointIsReachedThenSteppedAcross) {
     float worst = 0;
     Run(1.0f, [&] { worst = std::max(worst, glm::distance(Pos(), ic::Vec3(0, 0, 10))); });
     EXPECT_LE(worst, 20.0f / 60.0f + 0.3f + 1e-3f);
+}
+
+// At 20 frames per second a step is 1 unit: a walker 0.6 units from a waypoint would
+// step across it for ever with the 0.3-unit reach alone.
+TEST_F(PatrolScene, SlowFramesStillGoRoundTheCircuit) {
+    ASSERT_TRUE(Load(R"({"name": "A", "tag": "waypoint", "position": [0, 0, 10.6]},
+                        {"name": "B", "tag": "waypoint", "position": [20.6, 0, 10.6]},)" +
+                     Walker({0, 0, 0})));
+    Tick();
+    Walk(true);
+    float nearB = 1e9f;
+    for (int i = 0; i < 60; ++i) {
+        engine->Tick(0.05f);
+        nearB = std::min(nearB, glm::distance(Pos(), ic::Vec3(20.6f, 0, 10.6f)));
+    }
+    EXPECT_LT(nearB, 1.0f) << "stuck at A: " << Pos().x << ", " << Pos().z;
+}
+
+// The guard's controller patrols where the hunting brain asks for idle and hands over to
+// the agent for walking to a target.
+TEST_F(PatrolScene, GuardsPatrolWhileIdleAndStopPatrollingToHunt) {
+    ASSERT_TRUE(Load(R"({"name": "A", "tag": "waypoint", "position": [0, 0, 30]},
+        {"name": "Guard", "components": [
+            {"type": "Animator", "fields": {"controller": "animation/enemy_sentry.controller.json"}}]})"));
+    Tick();
+    EXPECT_TRUE(Anim("Guard")->GetCurrentAnimatorStateInfo(0).IsName("Patrol"));
+    Run(0.5f);
+    EXPECT_NEAR(T("Guard").position().z, 10.0f, 0.5f); // 20 units per second towards A
+    Anim("Guard")->SetBool("isIdle", false);
+    Anim("Guard")->SetBool("isWalking", true);
+    Run(0.5f);
+    ASSERT_TRUE(Anim("Guard")->GetCurrentAnimatorStateInfo(0).IsName("Walk"));
+    const ic::Vec3 held = T("Guard").position();
+    Run(0.5f);
+    EXPECT_EQ(T("Guard").position(), held); // walking is the agent's, and this guard has none
+    Anim("Guard")->SetBool("isIdle", true);
+    Anim("Guard")->SetBool("isWalking", false);
+    Run(0.5f);
+    EXPECT_TRUE(Anim("Guard")->GetCurrentAnimatorStateInfo(0).IsName("Patrol"));
+    EXPECT_GT(T("Guard").position().z, held.z + 3.0f);
 }
 
 TEST_F(PatrolScene, ReenteringTheStateRestartsAtTheFirstWaypoint) {

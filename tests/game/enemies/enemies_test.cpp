@@ -3,6 +3,7 @@
 
 #include "game/enemies/enemy.h"
 #include "game/enemies/spawners.h"
+#include "packages/weapons/projectile.h"
 
 #include <set>
 
@@ -129,6 +130,30 @@ TEST_F(Enemies, TagCountingSpawnersShareOneBudgetAndPauseWithTime) {
     EXPECT_EQ(engine->FindGameObjectsWithTag("Enemy").size(), 3u);
     Run(5);
     EXPECT_EQ(engine->FindGameObjectsWithTag("Enemy").size(), 3u);
+}
+
+// Enemy shots carry the enemies' tag; a firefight full of them must not use up the budget.
+TEST_F(Enemies, ShotsInFlightDoNotCountTowardATagCountingSpawnersLimit) {
+    std::string shots;
+    for (int i = 0; i < 5; ++i)
+        shots += R"({"name": "Shot)" + std::to_string(i) + R"(", "tag": "Enemy", "position": [)" + std::to_string(i * 3) +
+                 R"(, 300, 0], "components": [{"type": "Projectile", "fields": {"speed": 0, "lifeTime": 100}}]},)";
+    ASSERT_TRUE(Load(shots + R"({"name": "Placed", "tag": "Enemy"},
+        {"name": "Radius", "components": [{"type": "EnemySpawner11", "fields": {"Objectman": [")" + std::string(kTarget) +
+                     R"("], "timeSpawn": 0.5, "enemyCount": 3}}]},
+        {"name": "Floor", "components": [{"type": "Spawner1", "fields": {"Objectman": ")" + std::string(kTarget) +
+                     R"(", "timeSpawn": 0.5, "enemyCount": 2, "radiun": 3}}]})"))
+        << error;
+    Run(3);
+    auto count = [&](const char* tag, bool shotsToo) {
+        int n = 0;
+        for (ic::GameObject* o : engine->FindGameObjectsWithTag(tag))
+            n += shotsToo || !o->GetComponent<kit::Projectile>();
+        return n;
+    };
+    EXPECT_EQ(count("Enemy", true), 5 + 3); // the shots are still in flight
+    EXPECT_EQ(count("Enemy", false), 3);    // the placed one and two spawns
+    EXPECT_EQ(count("Target", false), 2);   // the floor spawner's own template tag
 }
 
 TEST_F(Enemies, TerrainSpawnerNeedsALimitAndFloatsWithoutTerrain) {
