@@ -134,11 +134,23 @@ void EnemyJet::LookAround() {
 }
 
 bool EnemyJet::Attacked() const {
+    // One jet lines up at a time; the next sets out once the last one is in
+    // firing range, and it is the free jet nearest to the target's front (where runs begin).
+    const ic::GameObject* target = target_.get();
+    if (!target) return true;
+    ic::Vec3 front = Flat(target->transform().forward());
+    front = glm::length(front) > 1e-3f ? glm::normalize(front) : ic::axis::kForward;
+    const ic::Vec3 start = target->transform().position() + front * (runLength + kEntryBeyond);
+    const float mine = FlatDistance(transform().position(), start);
     for (const auto& ref : others_) {
         const EnemyJet* j = ref.get();
-        // One jet lines up at a time; the next sets out as the last one pulls up.
-        const bool busy = j && (j->phase_ == Phase::Setup || j->phase_ == Phase::Run);
-        if (busy && j->target_ == target_ && j->gameObject().activeInHierarchy()) return true;
+        if (!j || j->target_ != target_ || !j->gameObject().activeInHierarchy()) continue;
+        if (j->phase_ == Phase::Setup) return true;
+        if (j->phase_ == Phase::Run && FlatDistance(j->transform().position(), target->transform().position()) > fireDistance)
+            return true;
+        if (j->phase_ == Phase::Circuit && ic::Time::time() >= j->nextPass_ &&
+            FlatDistance(j->transform().position(), start) < mine)
+            return true;
     }
     return false;
 }

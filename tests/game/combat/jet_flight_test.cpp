@@ -193,23 +193,26 @@ TEST_F(Jets, SeveralJetsTakeTurnsAndNeverFlyIntoEachOthersRockets) {
         world += JetAt(names[k], 140.0f * std::sin(k * 1.5708f), 50.0f + 6 * k, 140.0f * std::cos(k * 1.5708f),
                        k * 90.0f + 90, R"(, "circuitRadius": 140)");
     ASSERT_TRUE(Load(world)) << error;
-    int mostAttacking = 0, closestPair = 1000;
+    int mostLiningUp = 0, mostRunning = 0, closestPair = 1000;
     for (int i = 0; i < int(90 / kDt); ++i) {
         engine->Tick(kDt);
         bool all = true;
         for (const char* n : names) all = all && Obj(n);
         ASSERT_TRUE(all) << "a jet went down after " << i * kDt << " s";
-        int attacking = 0;
-        for (const char* n : names)
-            attacking += Jet(n)->phase() == EnemyJet::Phase::Setup || Jet(n)->phase() == EnemyJet::Phase::Run;
-
-        mostAttacking = std::max(mostAttacking, attacking);
+        int liningUp = 0, running = 0;
+        for (const char* n : names) {
+            liningUp += Jet(n)->phase() == EnemyJet::Phase::Setup;
+            running += Jet(n)->phase() == EnemyJet::Phase::Run;
+        }
+        mostLiningUp = std::max(mostLiningUp, liningUp);
+        mostRunning = std::max(mostRunning, running);
         for (int a = 0; a < 4; ++a)
             for (int b = a + 1; b < 4; ++b)
                 closestPair = std::min(closestPair, int(glm::length(Obj(names[a])->transform().position() -
                                                                     Obj(names[b])->transform().position())));
     }
-    EXPECT_EQ(mostAttacking, 1); // one jet lines up and runs in at a time
+    EXPECT_EQ(mostLiningUp, 1); // one jet lines up at a time, the next as the last runs in
+    EXPECT_LE(mostRunning, 2);
     EXPECT_GE(closestPair, 6); // never wingtip to wingtip
     for (const char* n : names) EXPECT_EQ(HP(n), 200) << n;
     EXPECT_LE(DamageManager::PlayerHP, 4000 - 3 * 60);
