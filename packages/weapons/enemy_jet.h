@@ -1,15 +1,17 @@
-// EnemyJet: an enemy fighter. It flies at a steady `speed`, turning at most
-// `turnRate` degrees per second (pitch included), and never goes lower than
-// `minClearance` over the ground, buildings and other obstacles under its
-// path (sampled a few seconds ahead across its wingspan), climbing and diving
-// no steeper than `maxClimb` / `maxDive`.
+// EnemyJet: an enemy fighter. It flies at a steady `speed`, yawing and
+// pitching at most `turnRate` degrees per second each (banking into turns),
+// and outside a low run never goes lower than `minClearance` over the ground,
+// buildings, rocks and robots on foot under the path it will fly (probed a few
+// seconds ahead across its wingspan), climbing and diving no steeper than
+// `maxClimb` / `maxDive` and coming out of a dive in time to level off.
 //
 // Phases:
 //   Circuit  circles of `circuitRadius` around a point beside where it started,
 //            at its starting height (or higher, where the ground demands)
 //   Setup    the target (the nearest object tagged `targetTag` that is not a
-//            shot) is within `engageDistance` and no other jet is lining up
-//            on it or running in: fly out to the entry of an attack run,
+//            shot) is within `engageDistance`, no other jet is lining up on
+//            it or still running in from beyond `fireDistance`, and no free
+//            jet is nearer the start of the run: fly out to the entry of a run,
 //            `runLength` in front of the target (or, when buildings or cliffs
 //            block that approach, the nearest clear bearing to its front), so
 //            the pass comes into its view
