@@ -1,6 +1,7 @@
 // The wandering enemy and the spawners in small scenes at a fixed frame time.
 #include "tests/game/combat/game_scene.h"
 
+#include "game/combat/damage_manager.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/spawners.h"
 #include "packages/weapons/projectile.h"
@@ -195,6 +196,29 @@ TEST_F(Enemies, SequenceShowsOneEnemyAtATimeAndStopsAtTheLast) {
     Obj("Solo")->SetActive(false);
     Run(0.1f);
     EXPECT_EQ(Get<game::enemieslvl>("One")->index, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The enemy robots' shot flies through a jet, a shot target and a wanderer (none of them the
+// player's) and strikes the player's body behind them.
+TEST_F(Enemies, RobotShotsStrikeOnlyThePlayersBodyAndTheScenery) {
+    auto receiver = [](const char* name, const char* tag, int layer, float z) {
+        return std::string(R"({"name": ")") + name + R"(", "tag": ")" + tag + R"(", "layer": )" +
+               std::to_string(layer) + R"(, "position": [0, 0, )" + std::to_string(z) + R"(], "components": [
+            {"type": "BoxCollider", "fields": {"size": [2, 2, 1]}}, {"type": "DamageManager", "fields": {"HP": 100}}]})";
+    };
+    ASSERT_TRUE(Load(receiver("Jet", "Jet", 0, 4) + "," + receiver("Depot", "Target", 0, 8) + "," +
+                     receiver("Mech", "Mech", 0, 12) + "," + receiver("Body", "Player", 8, 16)))
+        << error;
+    ic::GameObject* shot =
+        engine->Instantiate(ic::TemplateRef("templates/enemies/robot_bullet.json"), {0, 0, 0}, ic::Quat(1, 0, 0, 0));
+    ASSERT_NE(shot, nullptr);
+    Run(0.5f);
+    for (const char* spared : {"Jet", "Depot", "Mech"}) EXPECT_EQ(Get<game::DamageManager>(spared)->HP, 100) << spared;
+    EXPECT_EQ(Get<game::DamageManager>("Body")->HP, 80);
 }
 
 } // namespace
