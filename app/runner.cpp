@@ -146,6 +146,10 @@ static int Validate() {
             }
         }
     }
+    for (const std::string& e : ValidateAssetFiles(files)) {
+        std::fprintf(stderr, "%s\n", e.c_str());
+        ++failures;
+    }
     std::string err;
     if (Assets::Exists("build.json") && !engine.LoadBuildSettings("build.json", err)) {
         std::fprintf(stderr, "%s\n", err.c_str());

@@ -5,6 +5,7 @@
 #include "app/debug_view.h"
 
 #ifdef IC_HAVE_INPUT
+#include "engine/input/input_config.h"
 #include "engine/input/input_system.h"
 #endif
 #ifdef IC_HAVE_PHYSICS
@@ -12,6 +13,7 @@
 #endif
 #ifdef IC_HAVE_ANIMATION
 #include "engine/animation/animation_system.h"
+#include "engine/animation/animator.h"
 #endif
 #ifdef IC_HAVE_NAVIGATION
 #include "engine/navigation/navigation_system.h"
@@ -21,6 +23,7 @@
 #include "engine/audio/audio_system.h"
 #endif
 #ifdef IC_HAVE_RENDER
+#include "engine/render/render_assets.h"
 #include "engine/render/render_subsystem.h"
 #endif
 #ifdef IC_HAVE_UI
@@ -30,7 +33,9 @@
 #include "game/register.h"
 #endif
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -61,6 +66,48 @@ void RegisterAllTypes() {
 #ifdef IC_HAVE_GAME
     RegisterGameTypes();
 #endif
+}
+
+std::vector<std::string> ValidateAssetFiles(int& files) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> errors;
+    auto each = [&](const char* folder, const char* suffix, std::type_index type) {
+        fs::path dir = fs::path(Assets::Root()) / folder;
+        std::error_code ec;
+        if (!Assets::HasLoader(type) || !fs::is_directory(dir, ec)) return;
+        std::vector<std::string> list;
+        for (auto& e : fs::recursive_directory_iterator(dir, ec)) {
+            const std::string name = e.path().filename().string();
+            if (e.is_regular_file() && name.size() > std::strlen(suffix) &&
+                name.compare(name.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
+                list.push_back(fs::relative(e.path(), Assets::Root()).string());
+        }
+        std::sort(list.begin(), list.end());
+        for (auto& rel : list) {
+            // Controllers are not clips, though both end in .json.
+            if (std::string(suffix) == ".json" && rel.find(".controller.json") != std::string::npos) continue;
+            ++files;
+            std::string err;
+            if (!Assets::Load(type, rel, &err)) errors.push_back(err);
+        }
+    };
+#ifdef IC_HAVE_RENDER
+    each("models", ".json", typeid(Mesh));
+    each("materials", ".json", typeid(Material));
+#endif
+#ifdef IC_HAVE_ANIMATION
+    each("animation", ".controller.json", typeid(AnimatorController));
+    each("animation", ".clip.json", typeid(AnimationClip));
+#endif
+#ifdef IC_HAVE_INPUT
+    if (Assets::Exists("input.json")) {
+        ++files;
+        InputConfig config;
+        std::string err;
+        if (!LoadInputConfig(Assets::Resolve("input.json"), config, err, "input.json")) errors.push_back(err);
+    }
+#endif
+    return errors;
 }
 
 bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 
 #include <string>
+#include <vector>
 
 namespace ic::app {
 
@@ -16,6 +17,9 @@ struct RunContext {
 
 // Registers every component type of the engine, the packages and the game.
 void RegisterAllTypes();
+// Loads every model, material, animation controller and clip file and the input bindings
+// through the loaders the game uses; one message per file that fails. Counts the files.
+std::vector<std::string> ValidateAssetFiles(int& files);
 // Adds the subsystems in frame order. False with a message when one cannot start.
 bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error);
 // The scene to start with when none is given: build index 0.

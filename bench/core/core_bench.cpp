@@ -76,6 +76,50 @@ void BM_LoadSceneOf5000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSceneOf5000Objects)->Unit(benchmark::kMillisecond);
 
+// A scene of N objects (a fifth of them roots with four children each, every root with a
+// behaviour and a pending delayed call): loading it, then unloading it by loading an empty
+// scene. Both grow linearly with N.
+std::string SceneOf(int64_t objects) {
+    Json list = Json::array();
+    for (int64_t i = 0; i < objects / 5; ++i) {
+        Json kids = Json::array();
+        for (int k = 0; k < 4; ++k) kids.push_back({{"name", "C"}, {"position", {0, k, 0}}});
+        list.push_back({{"name", "P"}, {"components", Json::array({{{"type", "Waiter"}}})}, {"children", kids}});
+    }
+    return Json{{"objects", list}}.dump();
+}
+
+void BM_SceneLoad(benchmark::State& state) {
+    RegisterOnce();
+    const std::string text = SceneOf(state.range(0));
+    Engine engine;
+    for (auto _ : state) {
+        std::string err;
+        if (!engine.LoadSceneFromText(text, "bench", err)) state.SkipWithError(err.c_str());
+        state.PauseTiming();
+        engine.LoadSceneFromText(R"({"objects": []})", "bench", err);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = double(state.range(0));
+}
+BENCHMARK(BM_SceneLoad)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SceneTeardown(benchmark::State& state) {
+    RegisterOnce();
+    const std::string text = SceneOf(state.range(0));
+    Engine engine;
+    for (auto _ : state) {
+        std::string err;
+        state.PauseTiming();
+        engine.LoadSceneFromText(text, "bench", err);
+        for (GameObject* root : engine.roots()) root->GetComponent<Waiter>()->Invoke("Fire", 60.0f);
+        state.ResumeTiming();
+        engine.LoadSceneFromText(R"({"objects": []})", "bench", err);
+    }
+    state.counters["objects"] = double(state.range(0));
+}
+BENCHMARK(BM_SceneTeardown)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 BENCHMARK_MAIN();

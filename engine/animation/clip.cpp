@@ -260,6 +260,10 @@ std::shared_ptr<AnimationClip> ParseClip(const Json& j, const std::string& file,
     } catch (const ParseError& e) {
         error = file + ": " + e.what();
         return nullptr;
+    } catch (const std::exception& e) {
+        // A value of the wrong kind that the JSON layer refused.
+        error = file + ": " + JsonErrorText(e);
+        return nullptr;
     }
     return clip;
 }

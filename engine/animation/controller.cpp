@@ -346,6 +346,10 @@ std::shared_ptr<AnimatorController> ParseController(const Json& j, const std::st
     } catch (const ParseError& e) {
         error = file + ": " + e.what();
         return nullptr;
+    } catch (const std::exception& e) {
+        // A value of the wrong kind that the JSON layer refused.
+        error = file + ": " + JsonErrorText(e);
+        return nullptr;
     }
     return c;
 }

@@ -2,6 +2,7 @@
 // Internal to engine/animation.
 #pragma once
 
+#include "engine/core/json_text.h"
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -87,13 +88,7 @@ namespace ic::anim_json {
 
 // Parses JSON text; on failure sets `error` to "<file>: not valid JSON (...)".
 inline bool ParseText(const std::string& text, const std::string& file, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text);
-        return true;
-    } catch (const Json::parse_error& e) {
-        error = file + ": not valid JSON (" + e.what() + ")";
-        return false;
-    }
+    return ParseJsonText(text, file, out, error);
 }
 
 } // namespace ic::anim_json

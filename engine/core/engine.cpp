@@ -1,4 +1,5 @@
 #include "engine/core/engine.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ struct Engine::Impl {
     int iterating[4] = {0, 0, 0, 0};
     std::vector<Ref<Behaviour>> pendingStarts;
     std::multimap<double, InvokeEntry> invokes;
+    bool invokesToPurge = false; // an object with behaviours went since the last purge
     std::vector<RoutineEntry> routines;
     uint64_t nextRoutineId = 1;
     std::vector<Ref<GameObject>> destroyQueue;
@@ -88,6 +90,11 @@ Engine::Engine(EngineConfig config) : config_(config), impl_(std::make_unique<Im
             err = "\"call\" needs {\"object\", \"component\", \"handler\", \"arg\"}";
             return false;
         }
+        for (const char* key : {"object", "component"})
+            if (v.contains(key) && !v[key].is_string()) {
+                err = std::string("\"call\": \"") + key + "\" must be a text, got " + JsonExcerpt(v[key]);
+                return false;
+            }
         std::string handler = v["handler"].get<std::string>();
         std::string comp = v.value("component", "");
         Component* target = nullptr;
@@ -128,9 +135,23 @@ Engine::Engine(EngineConfig config) : config_(config), impl_(std::make_unique<Im
         if (v.contains("arg")) {
             const Json& a = v["arg"];
             if (a.is_boolean()) arg = Value(a.get<bool>());
-            else if (a.is_number_integer()) arg = Value(a.get<int>());
-            else if (a.is_number()) arg = Value(a.get<float>());
-            else if (a.is_string()) {
+            else if (a.is_number_integer()) {
+                if (!(a.get<double>() >= INT32_MIN && a.get<double>() <= INT32_MAX)) {
+                    err = "\"arg\" " + JsonExcerpt(a) + " is outside the range of an integer";
+                    return false;
+                }
+                arg = Value(int(a.get<int64_t>()));
+            } else if (a.is_number()) {
+                if (!std::isfinite(a.get<double>()) || std::fabs(a.get<double>()) > 3.4e38) {
+                    err = "\"arg\" " + JsonExcerpt(a) + " is outside the range of a float";
+                    return false;
+                }
+                arg = Value(a.get<float>());
+            } else if (!a.is_string() && !a.is_null()) {
+                err = "\"arg\" must be a number, true/false, a text or null, got " + JsonExcerpt(a);
+                return false;
+            }
+            if (a.is_string()) {
                 const HandlerInfo* h = target->type()->FindHandler(handler);
                 if (h && h->arg == ArgKind::Object) {
                     GameObject* o = Find(a.get<std::string>());
@@ -389,19 +410,21 @@ void Engine::DestroyNow(GameObject* obj) {
     for (auto& c : obj->components_)
         if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_) b->OnDestroy();
     if (!self) return;
-    // Pending delayed calls of this object's behaviours end with it.
-    for (auto it = impl_->invokes.begin(); it != impl_->invokes.end();) {
-        Behaviour* t = it->second.target.get();
-        if (!t || &t->gameObject() == obj) it = impl_->invokes.erase(it);
-        else ++it;
-    }
+    // Pending delayed calls of this object's behaviours end with it: their targets read as
+    // missing from now on, are never called, and leave the list at the end of the frame.
+    impl_->invokesToPurge = !impl_->invokes.empty();
+    // Out of its list, searched from the end: children and roots go last first when a
+    // whole tree or scene is torn down, so that stays linear.
+    auto unlink = [](auto& list, auto* item) {
+        auto it = std::find(list.rbegin(), list.rend(), item);
+        if (it != list.rend()) list.erase(std::next(it).base());
+    };
     Transform& tr = obj->transform();
     if (tr.parent_) {
-        auto& sib = tr.parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), &tr), sib.end());
+        unlink(tr.parent_->children_, &tr);
         tr.parent_ = nullptr;
     } else {
-        roots_.erase(std::remove(roots_.begin(), roots_.end(), obj), roots_.end());
+        unlink(roots_, obj);
     }
     auto it = impl_->owned.find(obj);
     if (it != impl_->owned.end()) impl_->owned.erase(it); // frees the object
@@ -467,6 +490,16 @@ void Engine::InvokeLater(Behaviour& b, const std::string& handler, float seconds
     }
     double due = time_ + std::max(0.0f, seconds);
     impl_->invokes.emplace(due, InvokeEntry{Ref<Behaviour>(&b), handler, repeat});
+}
+
+void Engine::PurgeDeadInvokes() {
+    if (!impl_->invokesToPurge) return;
+    impl_->invokesToPurge = false;
+    for (auto it = impl_->invokes.begin(); it != impl_->invokes.end();) {
+        Behaviour* t = it->second.target.get();
+        if (!t || t->gameObject().destroyRequested()) it = impl_->invokes.erase(it);
+        else ++it;
+    }
 }
 
 void Engine::CancelInvoke(const Behaviour& b, const std::string* handler) {
@@ -691,6 +724,7 @@ void Engine::ProcessEndOfFrame() {
         for (auto& r : list)
             if (GameObject* o = r.get()) DestroyNow(o);
     }
+    PurgeDeadInvokes();
 
     // Asynchronous load: read and parse on one frame, build on a later one.
     if (auto op = impl_->asyncOp) {
@@ -835,9 +869,17 @@ void Engine::UnloadScene() {
     impl_->pendingStarts.clear();
     impl_->invokes.clear();
     impl_->delayedDestroys.clear();
+    // Every routine ends with the scene: taken out of the list first, so that no destroyed
+    // behaviour scans it, and freed after the objects.
+    std::vector<RoutineEntry> routines = std::move(impl_->routines);
+    impl_->routines.clear();
+    for (auto& r : routines) r.dead = true;
     while (!roots_.empty()) DestroyNow(roots_.back());
-    for (auto& r : impl_->routines)
-        if (r.handle && !r.running) r.handle.destroy();
+    impl_->invokes.clear();
+    impl_->invokesToPurge = false;
+    for (auto* list : {&routines, &impl_->routines})
+        for (auto& r : *list)
+            if (r.handle && !r.running) r.handle.destroy();
     impl_->routines.clear();
     for (auto& p : impl_->pass) p.clear();
     for (auto& h : impl_->holes) h = 0;
@@ -875,12 +917,7 @@ bool Engine::LoadSceneNow(const std::string& key, std::string& error) {
     }
     Json doc;
     if (ok) {
-        try {
-            doc = Json::parse(text);
-        } catch (const std::exception& e) {
-            error = info.path + ": not valid JSON: " + e.what();
-            ok = false;
-        }
+        ok = ParseJsonText(text, info.path, doc, error);
     }
     if (!ok) {
         Log::Error("scene load failed: " + error);
@@ -893,10 +930,7 @@ bool Engine::LoadSceneNow(const std::string& key, std::string& error) {
 
 bool Engine::LoadSceneFromText(const std::string& text, const std::string& sceneName, std::string& error) {
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const std::exception& e) {
-        error = sceneName + ": not valid JSON: " + e.what();
+    if (!ParseJsonText(text, sceneName, doc, error)) {
         UnloadScene();
         return false;
     }
@@ -920,7 +954,7 @@ bool Engine::ActivateLoadedScene(const SceneInfo& info, const Json& doc, std::st
     BuildResult built;
     try {
         built = BuildObjects(SceneObjectList(doc, info.path), info.path, nullptr, nullptr);
-    } catch (const LoadError& e) {
+    } catch (const std::exception& e) {
         error = e.what();
         Log::Error("scene load failed: " + error);
         lastLoadError_ = error;
@@ -950,14 +984,40 @@ struct BuildScope {
     std::vector<GameObject*> roots;
 };
 
+// Objects nest at most this deep, templates placed inside templates included: far
+// beyond any real scene, and well within the stack of the recursive builder.
+constexpr int kMaxObjectDepth = 256;
+// The nesting of the objects being built and the template files being built, across
+// templates placed inside templates; a file that reaches itself again is a cycle.
+thread_local int t_buildDepth = 0;
+thread_local std::vector<std::string> t_templateChain;
+// Why the innermost template that failed to build failed.
+thread_local std::string t_templateError;
+
+struct TemplateChainEntry {
+    explicit TemplateChainEntry(const std::string& path) { t_templateChain.push_back(path); }
+    ~TemplateChainEntry() { t_templateChain.pop_back(); }
+    TemplateChainEntry(const TemplateChainEntry&) = delete;
+    TemplateChainEntry& operator=(const TemplateChainEntry&) = delete;
+};
+
+std::string TemplateCycle(const std::string& path) {
+    auto it = std::find(t_templateChain.begin(), t_templateChain.end(), path);
+    if (it == t_templateChain.end()) return {};
+    std::string s = "template cycle: ";
+    for (; it != t_templateChain.end(); ++it) s += *it + " \u2192 ";
+    return s + path;
+}
+
 const std::unordered_set<std::string> kObjectKeys = {"name", "id", "tag", "layer", "active", "position",
                                                      "rotation", "scale", "components", "children",
                                                      "template", "overrides", "comment"};
 
 int ReadLayer(const Json& j, ReadContext& ctx) {
     if (j.is_number_integer()) {
-        int l = j.get<int>();
-        if (l < 0 || l > 31) ctx.Fail("layer " + std::to_string(l) + " is outside 0..31");
+        ctx.fieldPath = {"layer"};
+        int l = int(detail::ReadWhole(j, ctx, 0, 31));
+        ctx.fieldPath.clear();
         return l;
     }
     if (j.is_string()) {
@@ -965,7 +1025,7 @@ int ReadLayer(const Json& j, ReadContext& ctx) {
         if (l < 0) ctx.Fail("unknown layer name '" + j.get<std::string>() + "'");
         return l;
     }
-    ctx.Fail("expected a layer number or name, got " + j.dump());
+    ctx.Fail("expected a layer number or name, got " + JsonExcerpt(j));
 }
 
 GameObject* ResolvePath(const BuildScope& scope, const std::string& ref) {
@@ -1024,7 +1084,7 @@ struct ObjectBuilder {
         if (j.contains("scale")) {
             ctx.fieldPath = {"scale"};
             Vec3 v;
-            if (j["scale"].is_number()) v = Vec3(j["scale"].get<float>());
+            if (j["scale"].is_number()) v = Vec3(detail::ReadFloat(j["scale"], ctx));
             else FieldCodec<Vec3>::read(v, j["scale"], ctx);
             t.localScale_ = v;
         }
@@ -1075,7 +1135,13 @@ struct ObjectBuilder {
     }
 
     GameObject* Build(const Json& j, GameObject* parent) {
-        if (!j.is_object()) ctx.Fail("expected an object description, got " + j.dump().substr(0, 60));
+        struct Depth {
+            Depth() { ++t_buildDepth; }
+            ~Depth() { --t_buildDepth; }
+        } depth;
+        if (t_buildDepth > kMaxObjectDepth)
+            ctx.Fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        if (!j.is_object()) ctx.Fail("expected an object description, got " + JsonExcerpt(j));
         std::string prevPath = ctx.objectPath;
         std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "GameObject";
         ctx.objectPath = prevPath.empty() ? name : prevPath + "/" + name;
@@ -1086,10 +1152,14 @@ struct ObjectBuilder {
         if (j.contains("template")) {
             if (!j["template"].is_string()) ctx.Fail("\"template\" must be a path");
             std::string path = j["template"].get<std::string>();
+            if (std::string cycle = TemplateCycle(path); !cycle.empty()) ctx.Fail(cycle);
             auto tmpl = std::static_pointer_cast<Template>(Assets::Load(typeid(Template), path));
             if (!tmpl) ctx.Fail("cannot load template '" + path + "'");
+            t_templateError.clear();
             obj = engine.BuildTemplateRoot(*tmpl, nullptr);
-            if (!obj) ctx.Fail("template '" + path + "' failed to build (see the log)");
+            if (!obj)
+                ctx.Fail("template '" + path + "' failed to build" +
+                         (t_templateError.empty() ? std::string(" (see the log)") : ": " + t_templateError));
         } else {
             obj = new GameObject(name);
         }
@@ -1159,73 +1229,106 @@ static void ResolveFixups(ReadContext& ctx, const BuildScope& scope,
 
 void ObjectBuilder::FreeUnadopted(std::vector<GameObject*>& roots) {
     // Objects that never joined the scene: free without callbacks, children first.
-    std::function<void(GameObject*)> release = [&](GameObject* o) {
-        for (Transform* c : o->transform().children_) release(&c->gameObject());
-        o->transform().children_.clear();
-        delete o;
-    };
-    for (GameObject* r : roots) release(r);
+    std::vector<GameObject*> order, stack(roots.begin(), roots.end());
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        order.push_back(o);
+        for (Transform* c : o->transform().children_) stack.push_back(&c->gameObject());
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        (*it)->transform().children_.clear();
+        delete *it;
+    }
     roots.clear();
 }
 
-Engine::BuildResult Engine::BuildObjects(const Json& objects, const std::string& file, Transform* parent,
-                                         const std::unordered_map<uint64_t, Object*>* remap) {
+// Builds the object descriptions `items` (no copies of the documents are made).
+static Engine::BuildResult BuildList(Engine& engine, const std::vector<const Json*>& items, const std::string& file,
+                                     const std::unordered_map<uint64_t, Object*>* remap, bool loadAssets = false) {
     ReadContext ctx;
     ctx.file = file;
+    ctx.loadAssets = loadAssets;
     BuildScope scope;
     scope.file = file;
-    BuildResult result;
-    ObjectBuilder b{*this, ctx, scope, result.all};
+    Engine::BuildResult result;
+    ObjectBuilder b{engine, ctx, scope, result.all};
     try {
-        if (!objects.is_array()) ctx.Fail("expected an array of objects");
-        for (auto& j : objects) b.Build(j, nullptr);
-        ResolveFixups(ctx, scope, remap);
+        try {
+            for (const Json* j : items) b.Build(*j, nullptr);
+            ResolveFixups(ctx, scope, remap);
+        } catch (const LoadError&) {
+            throw;
+        } catch (const std::exception& e) {
+            // A value of the wrong kind that the JSON layer refused, at the place being read.
+            throw LoadError(ctx.Where() + ": " + JsonErrorText(e));
+        }
     } catch (...) {
         ObjectBuilder::FreeUnadopted(scope.roots);
         throw;
     }
     result.roots = scope.roots;
-    (void)parent;
     return result;
 }
 
-GameObject* Engine::BuildTemplateRoot(const Template& tmpl, const std::unordered_map<uint64_t, Object*>* remap) {
-    const Json& root = tmpl.root;
-    Json list = Json::array();
-    if (root.is_object() && root.contains("objects")) {
-        if (!root["objects"].is_array() || root["objects"].size() != 1) {
-            Log::Error(tmpl.path + ": a template holds exactly one root object");
-            return nullptr;
-        }
-        list = root["objects"];
-    } else {
-        list.push_back(root);
+Engine::BuildResult Engine::BuildObjects(const Json& objects, const std::string& file, Transform* parent,
+                                         const std::unordered_map<uint64_t, Object*>* remap) {
+    (void)parent;
+    if (!objects.is_array()) throw LoadError(file + ": expected an array of objects");
+    std::vector<const Json*> items;
+    items.reserve(objects.size());
+    for (const Json& j : objects) items.push_back(&j);
+    return BuildList(*this, items, file, remap);
+}
+
+// The one root object description of a template document; throws LoadError when there is not exactly one.
+static const Json& TemplateRootOf(const Json& doc, const std::string& path) {
+    if (doc.is_object() && doc.contains("objects")) {
+        const Json& list = doc["objects"];
+        if (!list.is_array() || list.size() != 1) throw LoadError(path + ": a template holds exactly one root object");
+        return list[0];
     }
+    return doc;
+}
+
+GameObject* Engine::BuildTemplateRoot(const Template& tmpl, const std::unordered_map<uint64_t, Object*>* remap) {
     try {
-        BuildResult r = BuildObjects(list, tmpl.path, nullptr, remap);
+        if (std::string cycle = TemplateCycle(tmpl.path); !cycle.empty()) throw LoadError(tmpl.path + ": " + cycle);
+        TemplateChainEntry entry(tmpl.path);
+        BuildResult r = BuildList(*this, {&TemplateRootOf(tmpl.root, tmpl.path)}, tmpl.path, remap);
         return r.roots.empty() ? nullptr : r.roots.front();
     } catch (const LoadError& e) {
         Log::Error(e.what());
+        t_templateError = e.what();
         return nullptr;
     }
 }
 
 bool Engine::ValidateFile(const std::string& rel, bool isTemplate, std::string& error) {
+    std::string text;
+    if (!Assets::ReadText(rel, text, error)) return false;
+    return ValidateText(text, rel, isTemplate, error);
+}
+
+bool Engine::ValidateText(const std::string& text, const std::string& rel, bool isTemplate, std::string& error) {
     Json doc;
-    if (!Assets::ReadJson(rel, doc, error)) return false;
+    if (!ParseJsonText(text, rel, doc, error)) return false;
     try {
-        Json list;
+        BuildResult r;
         if (isTemplate) {
-            if (doc.is_object() && doc.contains("objects")) list = doc["objects"];
-            else list = Json::array({doc});
-            if (!list.is_array() || list.size() != 1) throw LoadError(rel + ": a template holds exactly one root object");
+            TemplateChainEntry entry(rel);
+            r = BuildList(*this, {&TemplateRootOf(doc, rel)}, rel, nullptr, true);
         } else {
-            list = SceneObjectList(doc, rel);
+            std::vector<const Json*> items;
+            for (const Json& j : SceneObjectList(doc, rel)) items.push_back(&j);
+            r = BuildList(*this, items, rel, nullptr, true);
         }
-        BuildResult r = BuildObjects(list, rel, nullptr, nullptr);
         ObjectBuilder::FreeUnadopted(r.roots);
     } catch (const LoadError& e) {
         error = e.what();
+        return false;
+    } catch (const std::exception& e) {
+        error = rel + ": " + JsonErrorText(e);
         return false;
     }
     return true;

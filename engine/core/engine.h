@@ -164,6 +164,8 @@ class Engine {
     // Builds a scene or template file without starting anything, then throws
     // the objects away. False with the first error (file, object path, field).
     bool ValidateFile(const std::string& relPath, bool isTemplate, std::string& error);
+    // The same over the text of such a file; `name` stands for the file in messages.
+    bool ValidateText(const std::string& text, const std::string& name, bool isTemplate, std::string& error);
 
     // --- scheduler
     void InvokeLater(Behaviour& b, const std::string& handler, float seconds, float repeat = -1);
@@ -223,6 +225,7 @@ class Engine {
     void ProcessEndOfFrame();
     void UnloadScene();
     void DestroyNow(GameObject* obj);
+    void PurgeDeadInvokes(); // drops delayed calls whose behaviour is gone
     bool ActivateLoadedScene(const SceneInfo& info, const Json& doc, std::string& error);
     const SceneInfo* FindScene(const std::string& nameOrPath) const;
 

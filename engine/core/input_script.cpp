@@ -1,4 +1,5 @@
 #include "engine/core/input_script.h"
+#include "engine/core/json_text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -22,12 +23,7 @@ bool InputScript::Parse(const std::string& text, const std::string& name, const 
     events_.clear();
     next_ = 0;
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const std::exception& e) {
-        error = name + ": not valid JSON: " + e.what();
-        return false;
-    }
+    if (!ParseJsonText(text, name, doc, error)) return false;
     if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
         error = name + ": expected {\"events\": [...]}";
         return false;
@@ -99,7 +95,15 @@ bool InputScript::ApplyDue(Engine& engine, int64_t frame, double unscaledTime, s
         size_t idx = ev.index;
         ev.index = SIZE_MAX;
         ++next_;
-        if (!act || !(*act)(ev.value, err)) {
+        bool ok = false;
+        try {
+            ok = act && (*act)(ev.value, err);
+        } catch (const std::exception& e) {
+            // A value of the wrong kind that an action read without checking.
+            err = JsonErrorText(e);
+            ok = false;
+        }
+        if (!ok) {
             error = name_ + ": events[" + std::to_string(idx) + "] (" + ev.action + "): " + err;
             return false;
         }

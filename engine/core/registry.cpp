@@ -1,8 +1,11 @@
 #include "engine/core/registry.h"
+#include "engine/core/json_text.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -69,14 +72,16 @@ const TypeInfo* FindTypeInfo(std::type_index type) { return Registry::Get().Find
 
 std::string ReadContext::Where() const {
     std::string w = file.empty() ? std::string("<text>") : file;
-    if (!objectPath.empty()) w += ": object '" + objectPath + "'";
+    // Deep paths keep their last levels: messages stay short.
+    if (objectPath.size() > 160) w += ": object '..." + objectPath.substr(objectPath.size() - 157) + "'";
+    else if (!objectPath.empty()) w += ": object '" + objectPath + "'";
     if (!fieldPath.empty()) {
         std::string f;
         for (auto& p : fieldPath) {
             if (!f.empty() && p[0] != '[') f += '.';
             f += p;
         }
-        w += ": field '" + f + "'";
+        w += ": field '" + json_text_detail::Cut(f, 160) + "'";
     }
     return w;
 }
@@ -85,7 +90,7 @@ void ReadContext::Fail(const std::string& what) const { throw LoadError(Where() 
 
 void ReadFields(const std::vector<FieldInfo>& fields, void* obj, const Json& j, ReadContext& ctx,
                 const std::string& ownerName) {
-    if (!j.is_object()) ctx.Fail("expected an object of fields for '" + ownerName + "', got " + j.dump());
+    if (!j.is_object()) ctx.Fail("expected an object of fields for '" + ownerName + "', got " + JsonExcerpt(j));
     for (auto& [key, value] : j.items()) {
         const FieldInfo* f = nullptr;
         for (auto& fi : fields)
@@ -107,6 +112,35 @@ Json WriteFields(const std::vector<FieldInfo>& fields, const void* obj, const Wr
 }
 
 namespace detail {
+
+long long ReadWhole(const Json& j, ReadContext& ctx, long long lo, long long hi) {
+    auto range = [&] { return " is outside " + std::to_string(lo) + ".." + std::to_string(hi); };
+    if (j.is_number_unsigned()) {
+        uint64_t u = j.get<uint64_t>();
+        if (u > uint64_t(hi)) ctx.Fail("integer " + std::to_string(u) + range());
+        return (long long)u;
+    }
+    if (j.is_number_integer()) {
+        int64_t v = j.get<int64_t>();
+        if (v < lo || v > hi) ctx.Fail("integer " + std::to_string(v) + range());
+        return v;
+    }
+    if (j.is_number_float()) {
+        double d = j.get<double>();
+        if (std::floor(d) != d) ctx.Fail("expected an integer, got " + JsonExcerpt(j));
+        if (!(d >= double(lo) && d <= double(hi))) ctx.Fail("integer " + JsonExcerpt(j) + range());
+        return (long long)d;
+    }
+    ctx.Fail("expected an integer, got " + JsonExcerpt(j));
+}
+
+float ReadFloat(const Json& j, ReadContext& ctx) {
+    if (!j.is_number()) ctx.Fail("expected a number, got " + JsonExcerpt(j));
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+        ctx.Fail("number " + JsonExcerpt(j) + " is outside the range of a float");
+    return float(d);
+}
 
 std::string TypeNameOf(std::type_index t) {
     if (auto info = Registry::Get().Find(t)) return info->name;
@@ -140,7 +174,7 @@ bool ReadEnum(std::type_index t, const Json& j, int& out, ReadContext& ctx) {
     auto e = Registry::Get().FindEnum(t);
     if (!e) ctx.Fail("internal: enum type not registered");
     if (j.is_number_integer()) {
-        int v = j.get<int>();
+        int v = int(ReadWhole(j, ctx, INT32_MIN, INT32_MAX));
         for (auto& [n, val] : e->values)
             if (val == v) {
                 out = v;
@@ -159,7 +193,7 @@ bool ReadEnum(std::type_index t, const Json& j, int& out, ReadContext& ctx) {
         for (auto& [n, val] : e->values) names += (names.empty() ? "" : ", ") + n;
         ctx.Fail("'" + s + "' is not one of enum " + e->name + " (" + names + ")");
     }
-    ctx.Fail("expected an enum name, got " + j.dump());
+    ctx.Fail("expected an enum name, got " + JsonExcerpt(j));
 }
 
 Json WriteEnum(std::type_index t, int v) {
@@ -170,7 +204,7 @@ Json WriteEnum(std::type_index t, int v) {
 }
 
 void AddRefFixup(ReadContext& ctx, const Json& j, std::string expected, std::function<bool(Object*)> assign) {
-    if (!j.is_string()) ctx.Fail("expected a reference (object path, \"#id\" or null), got " + j.dump());
+    if (!j.is_string()) ctx.Fail("expected a reference (object path, \"#id\" or null), got " + JsonExcerpt(j));
     ctx.fixups.push_back({j.get<std::string>(), ctx.Where(), std::move(assign), std::move(expected)});
 }
 
@@ -189,13 +223,19 @@ void CheckAsset(const std::string& path, const char* kind, ReadContext& ctx) {
     if (!Assets::Exists(path)) ctx.Fail(std::string("missing ") + kind + " '" + path + "'");
 }
 
+void LoadAsset(std::type_index type, const std::string& path, const char* kind, ReadContext& ctx) {
+    if (!Assets::HasLoader(type)) return;
+    std::string err;
+    if (!Assets::Load(type, path, &err)) ctx.Fail(std::string("cannot load ") + kind + " '" + path + "': " + err);
+}
+
 Vec4 ReadFloats(const Json& j, size_t n, ReadContext& ctx, const char* kind) {
     if (!j.is_array() || j.size() != n) ctx.Fail(std::string("expected ") + kind + " as " + std::to_string(n) +
-                                                 " numbers, got " + j.dump());
+                                                 " numbers, got " + JsonExcerpt(j));
     Vec4 out(0);
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) ctx.Fail(std::string("expected numbers in ") + kind + ", got " + j.dump());
-        out[int(i)] = j[i].get<float>();
+        if (!j[i].is_number()) ctx.Fail(std::string("expected numbers in ") + kind + ", got " + JsonExcerpt(j));
+        out[int(i)] = ReadFloat(j[i], ctx);
     }
     return out;
 }
@@ -203,15 +243,15 @@ Vec4 ReadFloats(const Json& j, size_t n, ReadContext& ctx, const char* kind) {
 LayerMask ReadLayerMask(const Json& j, ReadContext& ctx) {
     LayerMask m;
     if (j.is_number_integer()) {
-        m.bits = uint32_t(j.get<int64_t>());
+        m.bits = uint32_t(ReadWhole(j, ctx, INT32_MIN, UINT32_MAX)); // -1 is every layer
         return m;
     }
-    if (!j.is_array()) ctx.Fail("expected a layer mask (bits or list of layers), got " + j.dump());
+    if (!j.is_array()) ctx.Fail("expected a layer mask (bits or list of layers), got " + JsonExcerpt(j));
     for (auto& e : j) {
         int layer = -1;
-        if (e.is_number_integer()) layer = e.get<int>();
+        if (e.is_number_integer()) layer = int(ReadWhole(e, ctx, 0, 31));
         else if (e.is_string()) layer = Layers::NameToLayer(e.get<std::string>());
-        if (layer < 0 || layer > 31) ctx.Fail("unknown layer " + e.dump());
+        if (layer < 0 || layer > 31) ctx.Fail("unknown layer " + JsonExcerpt(e));
         m.bits |= 1u << layer;
     }
     return m;
@@ -237,13 +277,13 @@ Color ReadColor(const Json& j, ReadContext& ctx) {
             }
             if (ok) return {c[0], c[1], c[2], c[3]};
         }
-        ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + j.dump());
+        ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + JsonExcerpt(j));
     }
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.Fail("expected a colour [r, g, b, a], got " + j.dump());
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.Fail("expected a colour [r, g, b, a], got " + JsonExcerpt(j));
     Color c;
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) ctx.Fail("expected numbers in colour, got " + j.dump());
-        (&c.r)[i] = j[i].get<float>();
+        if (!j[i].is_number()) ctx.Fail("expected numbers in colour, got " + JsonExcerpt(j));
+        (&c.r)[i] = ReadFloat(j[i], ctx);
     }
     return c;
 }
@@ -381,30 +421,36 @@ bool ReadText(const std::string& rel, std::string& out, std::string& error) {
 bool ReadJson(const std::string& rel, Json& out, std::string& error) {
     std::string text;
     if (!ReadText(rel, text, error)) return false;
-    try {
-        out = Json::parse(text);
-    } catch (const std::exception& e) {
-        error = rel + ": not valid JSON: " + e.what();
-        return false;
-    }
-    return true;
+    return ParseJsonText(text, rel, out, error);
 }
 
 void RegisterLoader(std::type_index type, Loader loader) { S().loaders[type] = std::move(loader); }
 
-std::shared_ptr<void> Load(std::type_index type, const std::string& rel) {
+bool HasLoader(std::type_index type) { return S().loaders.count(type) > 0; }
+
+std::shared_ptr<void> Load(std::type_index type, const std::string& rel, std::string* error) {
     State& s = S();
     auto key = std::make_pair(type, rel);
     if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
     auto lit = s.loaders.find(type);
     if (lit == s.loaders.end()) {
         Log::Error("no loader for the asset type of '" + rel + "'");
+        if (error) *error = "no loader for the asset type of '" + rel + "'";
         return nullptr;
     }
     std::string err;
-    auto asset = lit->second(rel, err);
+    std::shared_ptr<void> asset;
+    try {
+        asset = lit->second(rel, err);
+    } catch (const std::exception& e) {
+        // A loader that let an exception of the JSON layer (or any other) through.
+        asset = nullptr;
+        err = rel + ": " + JsonErrorText(e);
+    }
     if (!asset) {
-        Log::Error(err.empty() ? "cannot load asset '" + rel + "'" : err);
+        if (err.empty()) err = "cannot load asset '" + rel + "'";
+        Log::Error(err);
+        if (error) *error = err;
         return nullptr;
     }
     s.cache[key] = asset;

@@ -25,6 +25,7 @@
 
 #include "engine/core/object.h"
 
+#include "engine/core/json_text.h"
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -88,8 +89,10 @@ bool ReadJson(const std::string& relPath, Json& out, std::string& error);
 
 using Loader = std::function<std::shared_ptr<void>(const std::string& relPath, std::string& error)>;
 void RegisterLoader(std::type_index type, Loader loader);
-// Loads (once, then cached) an asset of a registered type. nullptr and a log line on failure.
-std::shared_ptr<void> Load(std::type_index type, const std::string& relPath);
+// Loads (once, then cached) an asset of a registered type. nullptr and a log line on failure
+// (and the message in `error` when given).
+std::shared_ptr<void> Load(std::type_index type, const std::string& relPath, std::string* error = nullptr);
+bool HasLoader(std::type_index type);
 void ClearCache();
 } // namespace Assets
 
@@ -144,6 +147,8 @@ class ReadContext {
     };
     std::vector<Fixup> fixups;
     bool checkAssets = true;
+    // Also loads every asset named through its loader, as the game will (the validator).
+    bool loadAssets = false;
 };
 
 // How references are written: as scene paths (files and dumps) or as live ids

@@ -16,33 +16,35 @@ std::string KindOfEnum(std::type_index t);
 void AddRefFixup(ReadContext& ctx, const Json& j, std::string expected, std::function<bool(Object*)> assign);
 Json WriteRef(ObjectId id, const WriteContext& ctx);
 void CheckAsset(const std::string& path, const char* kind, ReadContext& ctx);
+void LoadAsset(std::type_index type, const std::string& path, const char* kind, ReadContext& ctx);
 Vec4 ReadFloats(const Json& j, size_t n, ReadContext& ctx, const char* kind);
 LayerMask ReadLayerMask(const Json& j, ReadContext& ctx);
 Color ReadColor(const Json& j, ReadContext& ctx);
 std::string TypeNameOf(std::type_index t);
+// A whole number within [lo, hi] (integers, or numbers without a fraction); fails naming the range.
+long long ReadWhole(const Json& j, ReadContext& ctx, long long lo, long long hi);
+// A finite number within float range.
+float ReadFloat(const Json& j, ReadContext& ctx);
 } // namespace detail
 
 template <> struct FieldCodec<int> {
     static std::string kind() { return "int"; }
     static void read(int& v, const Json& j, ReadContext& ctx) {
-        if (j.is_number_integer()) v = j.get<int>();
-        else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) v = int(j.get<double>());
-        else ctx.Fail("expected an integer, got " + j.dump());
+        v = int(detail::ReadWhole(j, ctx, INT32_MIN, INT32_MAX));
     }
     static Json write(const int& v, const WriteContext&) { return v; }
 };
 template <> struct FieldCodec<float> {
     static std::string kind() { return "float"; }
     static void read(float& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_number()) ctx.Fail("expected a number, got " + j.dump());
-        v = j.get<float>();
+        v = detail::ReadFloat(j, ctx);
     }
     static Json write(const float& v, const WriteContext&) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 };
 template <> struct FieldCodec<bool> {
     static std::string kind() { return "bool"; }
     static void read(bool& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_boolean()) ctx.Fail("expected true or false, got " + j.dump());
+        if (!j.is_boolean()) ctx.Fail("expected true or false, got " + JsonExcerpt(j));
         v = j.get<bool>();
     }
     static Json write(const bool& v, const WriteContext&) { return v; }
@@ -50,7 +52,7 @@ template <> struct FieldCodec<bool> {
 template <> struct FieldCodec<std::string> {
     static std::string kind() { return "text"; }
     static void read(std::string& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_string()) ctx.Fail("expected a text, got " + j.dump());
+        if (!j.is_string()) ctx.Fail("expected a text, got " + JsonExcerpt(j));
         v = j.get<std::string>();
     }
     static Json write(const std::string& v, const WriteContext&) { return v; }
@@ -149,9 +151,10 @@ template <class T> struct FieldCodec<AssetRef<T>, void> {
     static std::string kind() { return std::string("asset ") + AssetTraits<T>::kind; }
     static void read(AssetRef<T>& v, const Json& j, ReadContext& ctx) {
         if (j.is_null()) { v = AssetRef<T>(); return; }
-        if (!j.is_string()) ctx.Fail("expected an asset path, got " + j.dump());
+        if (!j.is_string()) ctx.Fail("expected an asset path, got " + JsonExcerpt(j));
         v = AssetRef<T>(j.get<std::string>());
         if (!v.path.empty()) detail::CheckAsset(v.path, AssetTraits<T>::kind, ctx);
+        if (!v.path.empty() && ctx.loadAssets) detail::LoadAsset(typeid(T), v.path, AssetTraits<T>::kind, ctx);
     }
     static Json write(const AssetRef<T>& v, const WriteContext&) { return v.path.empty() ? Json(nullptr) : Json(v.path); }
 };
@@ -159,7 +162,7 @@ template <class T> struct FieldCodec<AssetRef<T>, void> {
 template <class T> struct FieldCodec<std::vector<T>, void> {
     static std::string kind() { return "array of " + FieldCodec<T>::kind(); }
     static void read(std::vector<T>& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_array()) ctx.Fail("expected an array, got " + j.dump());
+        if (!j.is_array()) ctx.Fail("expected an array, got " + JsonExcerpt(j));
         v.clear();
         v.resize(j.size()); // sized once: reference fixups keep element addresses
         for (size_t i = 0; i < j.size(); ++i) {
@@ -178,7 +181,7 @@ template <class T> struct FieldCodec<std::vector<T>, void> {
 template <> struct FieldCodec<std::vector<bool>> {
     static std::string kind() { return "array of bool"; }
     static void read(std::vector<bool>& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_array()) ctx.Fail("expected an array, got " + j.dump());
+        if (!j.is_array()) ctx.Fail("expected an array, got " + JsonExcerpt(j));
         v.assign(j.size(), false);
         for (size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_boolean()) ctx.Fail("expected true or false at [" + std::to_string(i) + "]");

@@ -509,7 +509,8 @@ void Input::UpdateMouseTouch() {
 }
 
 void Input::UpdatePads() {
-    for (auto& [id, pad] : pads_) {
+    for (auto& entry : pads_) {
+        auto& pad = entry.second;
         auto b = [&](int button) { return pad.buttons[size_t(button)] ? 1.0f : 0.0f; };
         pad.axes[size_t(GamepadAxis::DpadX)] = b(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) - b(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
         pad.axes[size_t(GamepadAxis::DpadY)] = b(SDL_CONTROLLER_BUTTON_DPAD_UP) - b(SDL_CONTROLLER_BUTTON_DPAD_DOWN);

@@ -1,4 +1,5 @@
 #include "engine/input/input_config.h"
+#include "engine/core/json_text.h"
 
 #include <SDL_scancode.h>
 #include <SDL_keyboard.h>
@@ -238,18 +239,10 @@ std::vector<AxisDef> BuiltinAxes() {
     return axes;
 }
 
-bool ParseInputConfig(std::string_view text, const std::string& fileName, InputConfig& out, std::string& error) {
+static bool ParseInputConfigUnchecked(std::string_view text, const std::string& fileName, InputConfig& out, std::string& error) {
     Checker c{fileName, {}};
     Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] " prefix.
-        if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
-        error = fileName + ": " + what;
-        return false;
-    }
+    if (!ParseJsonText(text, fileName, root, error)) return false;
 
     InputConfig config;
     if (!root.is_object()) {
@@ -300,6 +293,16 @@ bool ParseInputConfig(std::string_view text, const std::string& fileName, InputC
     }
     out = std::move(config);
     return true;
+}
+
+bool ParseInputConfig(std::string_view text, const std::string& fileName, InputConfig& out, std::string& error) {
+    // The JSON layer throws on a value of the wrong kind: every such case is an error of the file.
+    try {
+        return ParseInputConfigUnchecked(text, fileName, out, error);
+    } catch (const std::exception& e) {
+        error = fileName + ": " + JsonErrorText(e);
+        return false;
+    }
 }
 
 bool LoadInputConfig(const std::string& path, InputConfig& out, std::string& error, const std::string& displayName) {

@@ -54,7 +54,14 @@ enum class ReadStatus { Ok, Missing, Failed };
 
 ReadStatus ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string& error) {
     out.clear();
-    const int fd = OpenRetry(path.c_str(), O_RDONLY);
+    // Anything but a regular file (a FIFO, a device, a folder) is a damaged store: checked
+    // before opening, and opened without blocking, so that a FIFO cannot hold the start-up.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        error = "is not a regular file";
+        return ReadStatus::Failed;
+    }
+    const int fd = OpenRetry(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return ReadStatus::Missing;
         error = "cannot be opened (" + ErrorText(errno) + ")";

@@ -1,4 +1,5 @@
 #include "engine/render/mesh.h"
+#include "engine/core/json_text.h"
 
 #include "engine/render/gl_util.h"
 
@@ -327,15 +328,10 @@ bool ReadIndices(const nlohmann::json& a, const std::string& where, std::vector<
 }
 } // namespace
 
-bool ParseMeshJson(const std::string& text, const std::string& src, MeshData& out, std::string& error) {
+static bool ParseMeshJsonUnchecked(const std::string& text, const std::string& src, MeshData& out, std::string& error) {
     out = MeshData{};
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = src + ": JSON error at byte " + std::to_string(e.byte) + ": " + e.what();
-        return false;
-    }
+    if (!ParseJsonText(text, src, j, error)) return false;
     if (!j.is_object()) {
         error = src + ": the model must be a JSON object";
         return false;
@@ -381,6 +377,16 @@ bool ParseMeshJson(const std::string& text, const std::string& src, MeshData& ou
         return false;
     }
     return true;
+}
+
+bool ParseMeshJson(const std::string& text, const std::string& src, MeshData& out, std::string& error) {
+    // The JSON layer throws on a value of the wrong kind: every such case is an error of the file.
+    try {
+        return ParseMeshJsonUnchecked(text, src, out, error);
+    } catch (const std::exception& e) {
+        error = src + ": " + JsonErrorText(e);
+        return false;
+    }
 }
 
 bool LoadMeshFile(const std::string& path, MeshData& out, std::string& error) {

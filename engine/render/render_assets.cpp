@@ -1,4 +1,5 @@
 #include "engine/render/render_assets.h"
+#include "engine/core/json_text.h"
 
 #include <fstream>
 
@@ -24,6 +25,18 @@ bool ReadVec(const Json& j, size_t n, Vec4& out) {
     return true;
 }
 } // namespace
+
+bool ParseMaterialText(const std::string& text, const std::string& src, Material& m, std::string& error) {
+    Json j;
+    if (!ParseJsonText(text, src, j, error)) return false;
+    try {
+        return ParseMaterialJson(j, src, m, error);
+    } catch (const std::exception& e) {
+        // A value of the wrong kind that the JSON layer refused.
+        error = src + ": " + JsonErrorText(e);
+        return false;
+    }
+}
 
 bool ParseMaterialJson(const Json& j, const std::string& src, Material& m, std::string& error) {
     if (!j.is_object()) {
@@ -140,15 +153,8 @@ void RegisterRenderAssetLoaders() {
     Assets::RegisterLoader(typeid(Material), [](const std::string& rel, std::string& error) -> std::shared_ptr<void> {
         std::string text;
         if (!Assets::ReadText(rel, text, error)) return nullptr;
-        Json j;
-        try {
-            j = Json::parse(text);
-        } catch (const Json::parse_error& e) {
-            error = rel + ": JSON error at byte " + std::to_string(e.byte) + ": " + e.what();
-            return nullptr;
-        }
         auto m = std::make_shared<Material>();
-        if (!ParseMaterialJson(j, rel, *m, error)) return nullptr;
+        if (!ParseMaterialText(text, rel, *m, error)) return nullptr;
         return m;
     });
 }

@@ -37,6 +37,8 @@ template <> struct AssetTraits<Image> {
 
 // Parses a material file's JSON; `source` names it in messages.
 bool ParseMaterialJson(const Json& j, const std::string& source, Material& out, std::string& error);
+// The material file's text: strict JSON, then ParseMaterialJson.
+bool ParseMaterialText(const std::string& text, const std::string& source, Material& out, std::string& error);
 // Registers the loaders above with Assets.
 void RegisterRenderAssetLoaders();
 

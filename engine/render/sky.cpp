@@ -1,4 +1,5 @@
 #include "engine/render/sky.h"
+#include "engine/core/json_text.h"
 
 #include "engine/core/log.h"
 
@@ -115,14 +116,9 @@ std::vector<std::string> Names() {
     return out;
 }
 
-bool LoadJson(const std::string& text, const std::string& src, std::string& error) {
+static bool LoadJsonUnchecked(const std::string& text, const std::string& src, std::string& error) {
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = src + ": JSON error at byte " + std::to_string(e.byte) + ": " + e.what();
-        return false;
-    }
+    if (!ParseJsonText(text, src, j, error)) return false;
     if (!j.is_object()) {
         error = src + ": sky presets must be a JSON object of named presets";
         return false;
@@ -145,6 +141,16 @@ bool LoadJson(const std::string& text, const std::string& src, std::string& erro
         Register(it.key(), s);
     }
     return allOk;
+}
+
+bool LoadJson(const std::string& text, const std::string& src, std::string& error) {
+    // The JSON layer throws on a value of the wrong kind: every such case is an error of the file.
+    try {
+        return LoadJsonUnchecked(text, src, error);
+    } catch (const std::exception& e) {
+        error = src + ": " + JsonErrorText(e);
+        return false;
+    }
 }
 
 bool LoadFile(const std::string& path, std::string& error) {

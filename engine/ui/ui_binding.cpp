@@ -80,7 +80,7 @@ namespace detail {
 void ReadBinding(UIBinding& b, const Json& j, ReadContext& ctx) {
     b = UIBinding{};
     if (!j.is_object())
-        ctx.Fail("expected a binding {\"target\", \"component\", \"handler\", \"arg\"}, got " + j.dump());
+        ctx.Fail("expected a binding {\"target\", \"component\", \"handler\", \"arg\"}, got " + JsonExcerpt(j));
     auto failAt = [&ctx](const char* key, const std::string& what) {
         ctx.fieldPath.push_back(key);
         ctx.Fail(what);
@@ -95,7 +95,7 @@ void ReadBinding(UIBinding& b, const Json& j, ReadContext& ctx) {
 
     const HandlerInfo* handler = nullptr;
     if (j.contains("component")) {
-        if (!j["component"].is_string()) failAt("component", "expected a component type name, got " + j["component"].dump());
+        if (!j["component"].is_string()) failAt("component", "expected a component type name, got " + JsonExcerpt(j["component"]));
         b.component = j["component"].get<std::string>();
         if (!b.component.empty()) {
             const TypeInfo* type = Registry::Get().Find(b.component);
@@ -112,7 +112,7 @@ void ReadBinding(UIBinding& b, const Json& j, ReadContext& ctx) {
         else if (a.is_number_integer()) b.arg = Value(a.get<int>());
         else if (a.is_number()) b.arg = Value(a.get<float>());
         else if (a.is_string()) b.arg = Value(a.get<std::string>());
-        else failAt("arg", "expected an int, float, bool or text argument, got " + a.dump());
+        else failAt("arg", "expected an int, float, bool or text argument, got " + JsonExcerpt(a));
     }
     if (j.contains("object")) {
         b.hasObjectArg = true;

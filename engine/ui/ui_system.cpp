@@ -361,7 +361,7 @@ UISubsystem::ClickResult UISubsystem::Click(Selectable& control, std::string* wh
 
 bool UISubsystem::ClickAction(const Json& value, std::string& error) {
     if (!value.is_string() || value.get<std::string>().empty()) {
-        error = "\"click\" needs an object path or name, got " + value.dump();
+        error = "\"click\" needs an object path or name, got " + JsonExcerpt(value);
         return false;
     }
     const std::string key = value.get<std::string>();

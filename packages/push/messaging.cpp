@@ -1,4 +1,5 @@
 #include "packages/push/messaging.h"
+#include "engine/core/json_text.h"
 
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
@@ -65,8 +66,8 @@ void Messaging::Unsubscribe() {
 }
 
 bool Messaging::Parse(const std::string& text, Message& out, std::string& error) {
-    ic::Json j = ic::Json::parse(text, nullptr, false);
-    if (j.is_discarded()) return error = "not valid JSON", false;
+    ic::Json j;
+    if (!ic::ParseJsonText(text, "message", j, error)) return false;
     if (!j.is_object()) return error = "expected an object {\"tapped\": bool, \"data\": {...}}", false;
     out = Message{};
     for (auto& [k, v] : j.items()) {

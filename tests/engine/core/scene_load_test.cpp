@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace ic::test {
 namespace {
 
@@ -72,6 +75,20 @@ TEST_F(SceneLoad, BrokenFilesAreRefusedWithFileObjectAndField) {
         {R"({"objects": [{"name": "A"}], "extra": 1})", "unknown scene key 'extra'"},
         {R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", "object 'B': duplicate id 'x'"},
         {R"({"objects": [{"name": "A",)", "not valid JSON"},
+        // Out of range and repeated values are refused, never wrapped, cut or picked.
+        {R"({"objects": [{"name": "A", "layer": 4294967305}]})", "object 'A': field 'layer': integer 4294967305 is outside 0..31"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"i": 1e300}}]}]})",
+         "object 'A': field 'i': integer 1e+300 is outside -2147483648..2147483647"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"i": 3000000000}}]}]})",
+         "object 'A': field 'i': integer 3000000000 is outside"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"f": 1e39}}]}]})",
+         "object 'A': field 'f': number 1e+39 is outside the range of a float"},
+        {R"({"objects": [{"name": "A", "position": [0, -1e39, 0]}]})", "object 'A': field 'position': number -1e+39"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"mask": [40]}}]}]})",
+         "object 'A': field 'mask': integer 40 is outside 0..31"},
+        {R"({"objects": [{"name": "A", "name": "B"}]})", "line 1, column 28: duplicate key \"name\""},
+        {R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})", "number 1e400 is beyond the range of a double"},
+        {R"({"objects": [{"name": "A", "children": [7]}]})", "expected an object description, got 7"},
     };
     for (auto& c : cases) {
         EXPECT_FALSE(Load(c.text)) << c.text;
@@ -80,6 +97,48 @@ TEST_F(SceneLoad, BrokenFilesAreRefusedWithFileObjectAndField) {
         EXPECT_TRUE(engine->roots().empty());
         EXPECT_TRUE(Journal().empty()); // nothing of a broken scene is started
     }
+}
+
+TEST_F(SceneLoad, TemplateCyclesAreNamedInTheGameAndInTheValidator) {
+    EXPECT_FALSE(Load(R"({"objects": [{"name": "X", "template": "templates/cycle_a.json"}]})"));
+    EXPECT_NE(error.find("template cycle: templates/cycle_a.json \u2192 templates/cycle_b.json \u2192 templates/cycle_a.json"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(engine->roots().empty());
+    EXPECT_EQ(engine->Instantiate(TemplateRef("templates/cycle_self.json")), nullptr);
+
+    std::string err;
+    EXPECT_FALSE(engine->ValidateFile("templates/cycle_self.json", true, err));
+    EXPECT_NE(err.find("template cycle: templates/cycle_self.json \u2192 templates/cycle_self.json"), std::string::npos)
+        << err;
+    EXPECT_FALSE(engine->ValidateFile("templates/cycle_b.json", true, err));
+    EXPECT_NE(err.find("template cycle: templates/cycle_b.json \u2192 templates/cycle_a.json \u2192 templates/cycle_b.json"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(engine->ValidateFile("templates/turret.json", true, err)) << err;
+}
+
+TEST_F(SceneLoad, ObjectsNestAtMost256LevelsAndMessagesStayShort) {
+    auto chain = [](int levels, const std::string& leaf) {
+        std::string s;
+        for (int i = 0; i < levels; ++i) s += R"({"name": "Level", "children": [)";
+        s += leaf;
+        for (int i = 0; i < levels; ++i) s += "]}";
+        return s;
+    };
+    ASSERT_TRUE(Load(R"({"objects": [)" + chain(250, "{}") + "]}")) << error;
+    EXPECT_EQ(engine->AllObjects().size(), 251u);
+
+    // Deeper through a template placed at the bottom of a deep tree.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ic_scene_depth";
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "templates/deep.json") << chain(200, "{}");
+    Assets::SetRoot(dir.string());
+    EXPECT_FALSE(Load(R"({"objects": [)" + chain(100, R"({"template": "templates/deep.json"})") + "]}"));
+    EXPECT_NE(error.find("objects nested deeper than 256 levels"), std::string::npos) << error.substr(0, 300);
+    EXPECT_LT(error.size(), 600u) << error;
+    EXPECT_TRUE(engine->roots().empty());
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SceneLoad, TemplatesCopyDeeplyAndPointIntoTheCopy) {

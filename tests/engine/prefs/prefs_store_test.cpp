@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace ic {
 namespace {
 
@@ -223,6 +225,28 @@ TEST_F(PrefsStore, UnreadableStoreIsMovedAside) {
     EXPECT_NE(log_.back().text.find("not a regular file"), std::string::npos) << log_.back().text;
     p.SetInt("Tank1", 2);
     EXPECT_TRUE(p.Flush());
+}
+
+// A FIFO (or a link to one) in place of the store would block a read forever: it is a
+// damaged store, kept aside, and the game starts with defaults at once.
+TEST_F(PrefsStore, FifoInPlaceOfTheStoreIsMovedAsideWithoutWaiting) {
+    for (bool viaLink : {false, true}) {
+        SCOPED_TRACE(viaLink ? "link to a FIFO" : "FIFO");
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        const std::filesystem::path fifo = viaLink ? dir_ / "pipe" : StorePath();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        if (viaLink) std::filesystem::create_symlink(fifo, StorePath());
+        Prefs p;
+        EXPECT_EQ(p.Open(dir_), PrefsOpenResult::Recovered);
+        ASSERT_EQ(FilesStartingWith("prefs.dat.corrupt-").size(), 1u);
+        EXPECT_NE(log_.back().text.find("not a regular file"), std::string::npos) << log_.back().text;
+        p.SetInt("Tank1", 3);
+        ASSERT_TRUE(p.Flush());
+        Prefs q;
+        EXPECT_EQ(q.Open(dir_), PrefsOpenResult::Loaded);
+        EXPECT_EQ(q.GetInt("Tank1"), 3);
+    }
 }
 
 // A write killed before its rename leaves only a temporary file; the store is the old one.

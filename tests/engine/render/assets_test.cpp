@@ -154,7 +154,7 @@ TEST(MeshJson, BadModelsAreRefusedWithPlace) {
         const char* expect;
     };
     const Case cases[] = {
-        {"{", "JSON error"},
+        {"{", "line 1, column 2: not valid JSON"},
         {"[]", "must be a JSON object"},
         {R"({"normals": [0,0,1]})", "missing \"positions\""},
         {R"({"positions": [0,0]})", "3 per vertex"},
