@@ -541,8 +541,10 @@ def hud_canvas(rig_weapons):
 
 
 def dialog(name, title, color, buttons, children=()):
-    return ui(name, [stretch(), image(DIM)], [
-        ui("Box", [at(640, 360, 620, 420), image(PANEL)], [
+    # CoverPanel: while it is up, the touch controls and the minimap's overlay neither draw nor take fingers.
+    return ui(name, [stretch(), image(DIM), {"type": "CoverPanel"}], [
+        # Opaque, so nothing of the game (the time's-up message, the HUD) shows through the box.
+        ui("Box", [at(640, 360, 620, 420), image(PANEL[:7])], [
             ui("TitleBar", [rect((0, 1), (1, 1), (0, -45), (0, 90)), image(color, raycast=False)], [
                 text("Title", title, 44, stretch(), WHITE, bold=True)])] + list(children) + list(buttons)),
     ], active=False)
@@ -554,11 +556,12 @@ def dialog_canvas():
         # Under the briefing panel: shown with it while the game waits for play, but covered by it.
         button("PauseBtn", "II", STEEL, corner(0.5, 1, -160, -16, 64, 50),
                [call(gm, "GameManager1", "OnTapPause")], 30) | {"active": False},
-        ui("PlayPanel", [stretch(), image("#05080d99"), {"type": "PanelSwitch"}], [
-            ui("Briefing", [at(640, 400, 760, 260), image(PANEL)], [
+        # The briefing, the intel pop-up of a level that starts with one, and PLAY stack without overlapping.
+        ui("PlayPanel", [stretch(), image("#05080d99"), {"type": "PanelSwitch"}, {"type": "CoverPanel"}], [
+            ui("Briefing", [at(640, 475, 760, 210), image(PANEL)], [
                 text("Caption", "MISSION", 30, rect((0, 1), (1, 1), (0, -30), (0, 50)), GOLD, bold=True),
                 text("Statement", "", 30, rect((0, 0), (1, 1), (0, -20), (-60, -90)))]),
-            button("Play", "PLAY", GREEN, at(640, 170, 300, 90),
+            button("Play", "PLAY", GREEN, at(640, 110, 220, 84),
                    [call(gm, "GameManager1", "StartGame"), call("Canvas/PlayPanel", "PanelSwitch", "Hide"),
                     call(gm, "GameManager1", "HideAttempts")], 38),
         ], active=False),
@@ -573,9 +576,10 @@ def dialog_canvas():
                    [call("Dialogs", "GameDialogs_GC02", "Dia_TimesUp")], 26)], active=False),
         ui("Hint", [corner(0.5, 1, 0, -80, 720, 60), image(DIM, raycast=False)], [
             text("Text", "", 26, stretch(8))], active=False),
-        ui("Intel", [at(640, 300, 700, 220), image(PANEL), {"type": "PanelSwitch"}], [
-            text("Text", "", 26, rect((0, 0), (1, 1), (0, 30), (-40, -80))),
-            button("Close", "OK", GREEN, rect((0.5, 0), (0.5, 0), (0, 40), (160, 56)),
+        # Between the briefing and PLAY, and in play clear of the stick, the weapon buttons and the minimap.
+        ui("Intel", [at(660, 280, 600, 160), image(PANEL), {"type": "PanelSwitch"}], [
+            text("Text", "", 24, rect((0, 0), (1, 1), (-75, 0), (-190, -20))),
+            button("Close", "OK", GREEN, rect((1, 0.5), (1, 0.5), (-80, 0), (130, 56)),
                    [call("Canvas/Intel", "PanelSwitch", "Hide")], 26),
         ], active=False),
         # The objective tracker's transition cover: shown when a step is done and another follows, and
@@ -595,10 +599,15 @@ def dialog_canvas():
             button("Home", "HOME", STEEL, at(310, 70, 300, 70), [call(gm, "GameManager1", "OnTapMain")]),
         ]),
         dialog("SuccessPanel", "MISSION COMPLETE", GREEN, [
-            button("Next", "NEXT LEVEL", GREEN, at(310, 250, 300, 70), [call(gm, "GameManager1", "OnTapNext")]),
-            button("Restart", "RESTART", ORANGE, at(310, 160, 300, 70), [call(gm, "GameManager1", "OnTapRestart")]),
-            button("Home", "HOME", STEEL, at(310, 70, 300, 70), [call(gm, "GameManager1", "OnTapMain")]),
-        ]),
+            button("Next", "NEXT LEVEL", GREEN, at(310, 235, 300, 70), [call(gm, "GameManager1", "OnTapNext")]),
+            button("Restart", "RESTART", ORANGE, at(310, 150, 300, 70), [call(gm, "GameManager1", "OnTapRestart")]),
+            button("Home", "HOME", STEEL, at(310, 65, 300, 70), [call(gm, "GameManager1", "OnTapMain")]),
+        ], [ui("Result", [at(310, 300, 600, 40), {"type": "ResultReadout", "fields": {
+            "killsText": "Canvas/SuccessPanel/Box/Result/Kills", "timeText": "Canvas/SuccessPanel/Box/Result/Time",
+            "scoreText": "Canvas/SuccessPanel/Box/Result/Score"}}], [
+            text("Kills", "", 24, at(95, 20, 170, 40), GOLD, bold=True),
+            text("Time", "", 24, at(300, 20, 230, 40), GOLD, bold=True),
+            text("Score", "", 24, at(505, 20, 190, 40), GOLD, bold=True)])]),
         dialog("FailedPanel", "MISSION FAILED", RED, [
             button("Restart", "RESTART", ORANGE, at(310, 200, 300, 70), [call(gm, "GameManager1", "OnTapRestart")]),
             button("Home", "HOME", STEEL, at(310, 100, 300, 70), [call(gm, "GameManager1", "OnTapMain")]),
@@ -647,6 +656,7 @@ def hud_bodies(cam, weapons_path):
         hud["fields"]["Bike"] = "GameManager/Bike/Weapons"
         hud["fields"]["bikeweapon"] = "GameManager/Bike/Weapons"
     hud["fields"]["skin"] = HUD_SKIN
+    hud["fields"]["healthbar"] = "HUDCanvas/HUD/HealthBar/Fill"  # the bar shows the same hit points as the text
 
 
 def gameplay(name, env_paths):

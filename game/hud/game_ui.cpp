@@ -7,6 +7,7 @@
 #include "game/match/game_manager1.h"
 #include "game/match/objective_handler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -15,6 +16,17 @@ int ReloadPercent(float reloadProgress) { return int(std::floor((1.0f - reloadPr
 
 std::string ReloadLabel(float reloadProgress) {
     return "Reloading " + std::to_string(ReloadPercent(reloadProgress)) + "%";
+}
+
+int HealthShown(int playerHP) { return std::max(0, playerHP); }
+
+float HealthFill(int playerHP) {
+    return std::clamp(float(playerHP) / float(DamageManager::kPlayerStartHP), 0.0f, 1.0f);
+}
+
+void GameUI::Health() {
+    if (healthtext) healthtext->text = std::to_string(HealthShown(DamageManager::PlayerHP));
+    if (healthbar) healthbar->setFillAmount(HealthFill(DamageManager::PlayerHP));
 }
 
 void GameUI::SetTextShown(const ic::Ref<ic::ui::Text>& t, bool shown) {
@@ -34,7 +46,10 @@ void GameUI::OnGUI() {
     if (auto loaded = skin.get()) ic::GUI::SetSkin(loaded.get());
     switch (Mode) {
     case 0: Playing(); break;
-    case 1: Invoke("death", 2); break;
+    case 1:
+        Health(); // the readout of the hit that killed
+        Invoke("death", 2);
+        break;
     case 2: PausePanel(); break;
     default: break;
     }
@@ -84,7 +99,7 @@ void GameUI::Playing() {
     play->active = true;
 
     KillCounter();
-    if (healthtext) healthtext->text = std::to_string(DamageManager::PlayerHP);
+    Health();
 
     if (weapon) {
         WeaponIcon();
@@ -188,6 +203,7 @@ void GameUI::Register() {
         .Field("Robotweapon", &GameUI::Robotweapon)
         .Field("bikeweapon", &GameUI::bikeweapon)
         .Field("i", &GameUI::i)
+        .Field("healthbar", &GameUI::healthbar)
         .Handler("death", &GameUI::death)
         .Handler("Changeintorobot", &GameUI::Changeintorobot)
         .Handler("Changeintobike", &GameUI::Changeintobike);

@@ -19,6 +19,12 @@
 // with the kills reported to the tracker in it. Without a tracker it shows
 // the score keeper's kills over `totalenemies`.
 //
+// Health: the text reads the shared player hit points, never below 0, and the
+// optional `healthbar` image's fill shows the same hit points of the player's
+// 4000. Both are written while playing and once more when the player has died
+// (the last hit leaves the text at 0), so the text and the bar agree whichever
+// body the player is in.
+//
 // The dialog controller disables this behaviour while a result or pause
 // dialog is shown; then no GUI pass runs here.
 #pragma once
@@ -37,6 +43,11 @@
 #include <vector>
 
 namespace game {
+
+// The health readout of the shared player hit points: never below 0.
+int HealthShown(int playerHP);
+// The health bar's fill for them: 0..1 of the player's starting hit points.
+float HealthFill(int playerHP);
 
 // The reload percentage for a launcher's reload progress (1 at the start of a
 // reload, falling to 0): floor((1 - progress) * 100). The label "Reloading P%"
@@ -65,6 +76,7 @@ class GameUI : public ic::Behaviour {
     ic::Ref<kit::PlayerInputController> Robot, Bike;
     ic::Ref<kit::WeaponController> Robotweapon, bikeweapon;
     int i = 1; // the weapon index the icon cycle expects next
+    ic::Ref<ic::ui::Image> healthbar; // optional: the fill shows the player's hit points
 
     void Start() override;
     void OnGUI() override;
@@ -83,6 +95,7 @@ class GameUI : public ic::Behaviour {
     void KillCounter();
     void WeaponIcon();
     void Ammunition();
+    void Health();
     static void SetTextShown(const ic::Ref<ic::ui::Text>& t, bool shown);
 };
 

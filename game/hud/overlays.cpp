@@ -1,7 +1,13 @@
 #include "game/hud/overlays.h"
 
 #include "engine/render/gui.h"
+#include "game/combat/game_manager.h"
+#include "game/match/match_rules.h"
+#include "game/match/time_controller.h"
+#include "packages/joystick/virtual_input.h"
+#include "packages/minimap/minimap_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -34,6 +40,29 @@ void PopUp::OnEnable() {
 
 void ShownCalls::OnEnable() { ic::ui::InvokeBindings(onShown, {}, "ShownCalls on '" + gameObject().name + "'"); }
 
+void CoverPanel::Apply() {
+    joystick::VirtualInput::SetSuspended(shown_ > 0);
+    minimap::MinimapCanvas::SetSuspended(shown_ > 0);
+}
+
+void CoverPanel::OnEnable() {
+    ++shown_;
+    Apply();
+}
+
+void CoverPanel::OnDisable() {
+    if (shown_ > 0) --shown_;
+    Apply();
+}
+
+void ResultReadout::OnEnable() {
+    const GameManager* keeper = ic::FindObjectOfType<GameManager>();
+    const TimeController* timer = ic::FindObjectOfType<TimeController>();
+    if (killsText) killsText->text = "KILLS " + std::to_string(keeper ? keeper->Killed : 0);
+    if (scoreText) scoreText->text = "SCORE " + std::to_string(keeper ? keeper->Score : 0);
+    if (timeText) timeText->text = "TIME LEFT " + CountdownLabel(timer ? std::max(0.0f, timer->timeToCompleteLevel) : 0.0f);
+}
+
 void fpsDisplay::Register() { ic::Registry::Get().Component<fpsDisplay>("fpsDisplay"); }
 
 void PopUp::Register() {
@@ -49,6 +78,16 @@ void PanelSwitch::Register() {
         .Component<PanelSwitch>("PanelSwitch")
         .Handler("Show", &PanelSwitch::Show)
         .Handler("Hide", &PanelSwitch::Hide);
+}
+
+void CoverPanel::Register() { ic::Registry::Get().Component<CoverPanel>("CoverPanel"); }
+
+void ResultReadout::Register() {
+    ic::Registry::Get()
+        .Component<ResultReadout>("ResultReadout")
+        .Field("killsText", &ResultReadout::killsText)
+        .Field("timeText", &ResultReadout::timeText)
+        .Field("scoreText", &ResultReadout::scoreText);
 }
 
 void ShownCalls::Register() { ic::Registry::Get().Component<ShownCalls>("ShownCalls").Field("onShown", &ShownCalls::onShown); }

@@ -7,6 +7,14 @@
 //   ShownCalls  runs its bindings each time its object is switched on (calls
 //               of the match that come with a panel, such as the commercial
 //               break that comes with a step transition's cover)
+//   CoverPanel  a panel that covers the game while it is shown (the briefing,
+//               the pause, break and result dialogs): meanwhile the on-screen
+//               controls and the minimap's overlay neither draw nor take
+//               fingers, so nothing of play shows through it; they come back
+//               when the last such panel goes
+//   ResultReadout  fills its texts, each time its panel is shown, with what
+//               the match counted: the score keeper's kills and score and the
+//               mission timer's time left
 #pragma once
 
 #include "engine/core/engine.h"
@@ -52,6 +60,29 @@ class PanelSwitch : public ic::Behaviour {
 class ShownCalls : public ic::Behaviour {
   public:
     std::vector<ic::ui::UIBinding> onShown; // called in order, as a button's bindings are
+    void OnEnable() override;
+    static void Register();
+};
+
+class CoverPanel : public ic::Behaviour {
+  public:
+    void OnEnable() override;
+    void OnDisable() override;
+    // Panels shown now (those on active objects with this behaviour enabled).
+    static int Shown() { return shown_; }
+    static void Register();
+
+  private:
+    static inline int shown_ = 0;
+    static void Apply();
+};
+
+class ResultReadout : public ic::Behaviour {
+  public:
+    ic::Ref<ic::ui::Text> killsText; // "KILLS 3"
+    ic::Ref<ic::ui::Text> timeText;  // "TIME LEFT 01:05"
+    ic::Ref<ic::ui::Text> scoreText; // "SCORE 750"
+
     void OnEnable() override;
     static void Register();
 };

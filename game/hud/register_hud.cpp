@@ -12,6 +12,8 @@ void RegisterHudTypes() {
     PopUp::Register();
     PanelSwitch::Register();
     ShownCalls::Register();
+    CoverPanel::Register();
+    ResultReadout::Register();
 }
 
 } // namespace game

@@ -23,6 +23,8 @@ struct State {
     bool dirty = true;
 };
 
+bool gSuspended = false; // SetSuspended
+
 State& S() {
     static State s;
     return s;
@@ -44,6 +46,11 @@ void Refresh() {
 
     for (VirtualControl* c : byPriority) c->BeginSample();
     std::vector<int> present;
+    if (gSuspended) { // no control takes a finger; fingers already on one are let go
+        s.owners.clear();
+        for (VirtualControl* c : byPriority) c->EndSample();
+        return;
+    }
     for (const ic::Touch& t : in.Touches()) {
         present.push_back(t.fingerId);
         auto it = s.owners.find(t.fingerId);
@@ -83,9 +90,33 @@ Rect ToGui(const Rect& screen) {
     return {screen.x, h - (screen.y + screen.height), screen.width, screen.height};
 }
 
+// Light rings on dark translucent backing, with a dark rim: readable on snow
+// and sand as well as on night streets.
 const ic::Color kBase{1, 1, 1, 0.18f};
-const ic::Color kKnob{1, 1, 1, 0.45f};
-const ic::Color kPressed{1, 0.8f, 0.3f, 0.6f};
+const ic::Color kRing{1, 1, 1, 0.7f};
+const ic::Color kBacking{0.02f, 0.03f, 0.05f, 0.38f};
+const ic::Color kRim{0.02f, 0.03f, 0.05f, 0.75f};
+const ic::Color kKnob{1, 1, 1, 0.55f};
+const ic::Color kPressed{1, 0.8f, 0.3f, 0.7f};
+constexpr float kRingWidth = 3, kRimWidth = 2;
+
+// A disc with a dark rim, a light ring and a dark translucent inside tinted by `fill`.
+void Disc(Vec2 centre, float radius, ic::Color fill) {
+    ic::Draw2D::FillCircle(centre, radius + kRimWidth, kRim);
+    ic::Draw2D::FillCircle(centre, radius, kRing);
+    ic::Draw2D::FillCircle(centre, std::max(1.0f, radius - kRingWidth), kBacking);
+    ic::Draw2D::FillCircle(centre, std::max(1.0f, radius - kRingWidth), fill);
+}
+
+// A label with a dark outline, so white text stays readable on white ground.
+void OutlinedText(const Rect& r, const std::string& s, ic::TextStyle style) {
+    const ic::Color face = style.color;
+    style.color = kRim;
+    for (Vec2 d : {Vec2(-1, 0), Vec2(1, 0), Vec2(0, -1), Vec2(0, 1), Vec2(1, 1)})
+        ic::Draw2D::Text({r.x + d.x * 1.5f, r.y + d.y * 1.5f, r.width, r.height}, s, style);
+    style.color = face;
+    ic::Draw2D::Text(r, s, style);
+}
 
 } // namespace
 
@@ -130,6 +161,7 @@ void VirtualControl::OnEnable() {
 }
 
 void VirtualControl::OnDisable() {
+    drawn = false;
     std::erase_if(S().controls, [this](const ic::Ref<VirtualControl>& c) { return !c || c.get() == this; });
     S().dirty = true;
 }
@@ -144,6 +176,13 @@ void VirtualInput::SetAppearance(float scale, float opacity) {
 }
 float VirtualInput::AppearanceScale() { return gAppearanceScale; }
 float VirtualInput::AppearanceOpacity() { return gAppearanceOpacity; }
+
+void VirtualInput::SetSuspended(bool suspended) {
+    if (gSuspended == suspended) return;
+    gSuspended = suspended;
+    S().dirty = true;
+}
+bool VirtualInput::Suspended() { return gSuspended; }
 
 Rect VirtualControl::ScreenArea() const {
     const float w = float(Input::Main().ScreenWidth()), h = float(Input::Main().ScreenHeight());
@@ -160,7 +199,9 @@ Rect VirtualControl::ScreenArea() const {
 }
 
 void VirtualControl::OnGUI() {
-    if (!visible || !ic::Draw2D::InFrame()) return;
+    drawn = false;
+    if (!visible || gSuspended || !ic::Draw2D::InFrame()) return;
+    drawn = true;
     Refresh();
     const float before = ic::Draw2D::Opacity();
     ic::Draw2D::SetOpacity(before * gAppearanceOpacity);
@@ -207,8 +248,10 @@ void Joystick::Draw(const Rect& guiArea) {
     const float h = float(Input::Main().ScreenHeight());
     Vec2 centre = active_ ? Vec2(origin_.x, h - origin_.y)
                           : Vec2(guiArea.x + guiArea.width * 0.5f, guiArea.y + guiArea.height * 0.5f);
-    ic::Draw2D::FillCircle(centre, full, kBase);
-    ic::Draw2D::FillCircle(centre + Vec2(value_.x, -value_.y) * full, full * 0.45f, active_ ? kPressed : kKnob);
+    Disc(centre, full, kBase);
+    const Vec2 knob = centre + Vec2(value_.x, -value_.y) * full;
+    ic::Draw2D::FillCircle(knob, full * 0.45f + kRimWidth, kRim);
+    ic::Draw2D::FillCircle(knob, full * 0.45f, active_ ? kPressed : kKnob);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,7 +279,9 @@ float TouchPad::AxisValue(const std::string& name) const {
 }
 
 void TouchPad::Draw(const Rect& guiArea) {
-    if (active_) ic::Draw2D::StrokeRect(guiArea, kBase, 2, 12);
+    if (!active_) return;
+    ic::Draw2D::StrokeRect(guiArea, kRim, 4, 12);
+    ic::Draw2D::StrokeRect(guiArea, kRing, 2, 12);
 }
 
 // ---------------------------------------------------------------------------
@@ -259,11 +304,12 @@ void TouchButton::EndSample() {
 void TouchButton::Draw(const Rect& guiArea) {
     const float radius = std::min(guiArea.width, guiArea.height) * 0.5f;
     const Vec2 centre{guiArea.x + guiArea.width * 0.5f, guiArea.y + guiArea.height * 0.5f};
-    ic::Draw2D::FillCircle(centre, radius, held_ ? kPressed : kBase);
+    Disc(centre, radius, held_ ? kPressed : kBase);
     ic::TextStyle style;
     style.fontSize = std::max(10.0f, radius * 0.45f);
+    style.bold = true;
     style.alignment = ic::TextAnchor::MiddleCenter;
-    ic::Draw2D::Text(guiArea, label.empty() ? buttonName : label, style);
+    OutlinedText(guiArea, label.empty() ? buttonName : label, style);
 }
 
 // ---------------------------------------------------------------------------
@@ -273,18 +319,21 @@ void RegisterJoystickTypes() {
     r.Component<Joystick>("Joystick")
         .Field("area", &Joystick::area)
         .Field("visible", &Joystick::visible)
+        .Field("drawn", &Joystick::drawn)
         .Field("horizontalAxisName", &Joystick::horizontalAxisName)
         .Field("verticalAxisName", &Joystick::verticalAxisName)
         .Field("radius", &Joystick::radius);
     r.Component<TouchPad>("TouchPad")
         .Field("area", &TouchPad::area)
         .Field("visible", &TouchPad::visible)
+        .Field("drawn", &TouchPad::drawn)
         .Field("horizontalAxisName", &TouchPad::horizontalAxisName)
         .Field("verticalAxisName", &TouchPad::verticalAxisName)
         .Field("sensitivity", &TouchPad::sensitivity);
     r.Component<TouchButton>("TouchButton")
         .Field("area", &TouchButton::area)
         .Field("visible", &TouchButton::visible)
+        .Field("drawn", &TouchButton::drawn)
         .Field("buttonName", &TouchButton::buttonName)
         .Field("label", &TouchButton::label);
 }

@@ -16,7 +16,8 @@
 // nobody's. Went-down / went-up answers hold for the whole input frame.
 //
 // Screen areas are fractions of the screen, origin bottom-left ([x, y, w, h]),
-// so a layout fits every resolution. Controls draw themselves in the GUI pass.
+// so a layout fits every resolution. Controls draw themselves in the GUI pass:
+// light rings on a dark backing with dark-rimmed labels, readable on any ground.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -43,6 +44,11 @@ bool HasVirtualButton(const std::string& name);
 void SetAppearance(float scale, float opacity);
 float AppearanceScale();
 float AppearanceOpacity();
+// While suspended (a dialog covers the game) no on-screen control draws or
+// takes a finger; fingers on one are let go, and queries read the platform's
+// axes and buttons only. Controls keep their own shown/hidden state.
+void SetSuspended(bool suspended);
+bool Suspended();
 } // namespace VirtualInput
 
 // Base of the on-screen controls. `area` is the screen fraction it answers in.
@@ -50,6 +56,7 @@ class VirtualControl : public ic::Behaviour {
   public:
     ic::Rect area{0, 0, 0.2f, 0.2f}; // screen fractions, origin bottom-left
     bool visible = true;             // drawn in the GUI pass
+    bool drawn = false;              // readout: it drew itself in the last GUI pass
 
     void OnEnable() override;
     void OnDisable() override;

@@ -20,6 +20,7 @@ void MinimapCanvas::SetHeight(float h, bool store) {
     height = std::clamp(h, lo, hi);
     if (store) ic::PlayerPrefs::SetFloat(kHeightKey, height);
     if (ic::Camera* cam = mapCamera.get()) {
+        cam->renderShadows = false; // a small top-down map: the frame's one shadow map is the main view's
         cam->orthographic = true;
         cam->orthographicSize = std::max(1.0f, height * viewPerHeight);
         cam->farClipPlane = std::max(cam->farClipPlane, height * 2 + 50);
@@ -59,9 +60,11 @@ void MinimapCanvas::LateUpdate() { PlaceCamera(); }
 void MinimapCanvas::OnGUI() {
     ic::Camera* cam = mapCamera.get();
     shownEnemies = 0;
-    if (!cam || !cam->isActiveAndEnabled()) return;
+    drawn = false;
+    if (!cam || !cam->isActiveAndEnabled() || suspended_) return;
     const float W = float(ic::GUI::ScreenWidth()), H = float(ic::GUI::ScreenHeight());
     if (W <= 0 || H <= 0) return;
+    drawn = true;
     // The camera's rect is bottom-left based; the GUI is top-left based.
     const ic::Rect vp = cam->rect;
     const ic::Rect box{vp.x * W, (1 - vp.y - vp.height) * H, vp.width * W, vp.height * H};
@@ -115,6 +118,7 @@ void MinimapCanvas::Register() {
         .Field("enemyColor", &MinimapCanvas::enemyColor)
         .Field("markerSize", &MinimapCanvas::markerSize)
         .Field("shownEnemies", &MinimapCanvas::shownEnemies)
+        .Field("drawn", &MinimapCanvas::drawn)
         .Handler("ZoomIn", &MinimapCanvas::ZoomIn)
         .Handler("ZoomOut", &MinimapCanvas::ZoomOut);
 }

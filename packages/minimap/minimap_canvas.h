@@ -34,6 +34,7 @@ class MinimapCanvas final : public ic::Behaviour {
     ic::Color enemyColor{0.95f, 0.2f, 0.15f, 1};
     float markerSize = 7;               // pixels
     int shownEnemies = 0;               // enemies inside the map in the last GUI pass
+    bool drawn = false;                 // the frame and markers were drawn in the last GUI pass
 
     ic::Transform* Target() const { return target.get(); }
     void SetTarget(ic::Transform* t);
@@ -41,14 +42,21 @@ class MinimapCanvas final : public ic::Behaviour {
     void Start() override;
     void LateUpdate() override;
     void OnGUI() override;
+    void OnDisable() override { drawn = false; }
 
     void ZoomIn();
     void ZoomOut();
+
+    // While suspended (a dialog covers the game) no minimap draws its frame and
+    // markers; the map image itself is part of the 3D image under every canvas.
+    static void SetSuspended(bool suspended) { suspended_ = suspended; }
+    static bool Suspended() { return suspended_; }
 
     static constexpr const char* kHeightKey = "MiniMapHeight";
     static void Register();
 
   private:
+    static inline bool suspended_ = false;
     void SetHeight(float h, bool store);
     void PlaceCamera();
 };
