@@ -34,6 +34,7 @@ void RegisterChaseTypes();   // game/enemies/register_chase.cpp
 
 void RegisterMatchTypes(); // game/match/register_match.cpp
 void RegisterHudTypes();   // game/hud/register_hud.cpp
+void RegisterInputTypes();    // game/input/shooting_range.cpp
 
 void RegisterGameTypes() {
     // Enums before the types whose fields use them.
@@ -91,6 +92,9 @@ void RegisterGameTypes() {
     // Match flow and the HUD.
     RegisterMatchTypes();
     RegisterHudTypes();
+
+    // Touch zones, the first-person controls and the shooting range.
+    RegisterInputTypes();
 
 }
 

@@ -347,6 +347,7 @@ def mode_selection():
     objs = [
         camera(),
         ads([{"type": "ShowSmartBanner"}]),
+        obj("ShootingRangeMenu", [{"type": "ShootingRangeMenu"}]),
         obj(s, [{"type": ms, "fields": {
             "buttonSound": CLICK, "loading": "Canvas/Loading", "bg": "Canvas/Background",
             "scroll": "Canvas/Scroll", "btns": "Canvas/Buttons", "missions": "Canvas/Missions",
@@ -362,6 +363,9 @@ def mode_selection():
             ]),
             button("Missions", "MISSIONS", BLUE, at(460, 230, 320, 90), [call(s, ms, "Missions")], size=34),
             button("FreeBattle", "FREE BATTLE", RED, at(820, 230, 320, 90), [call(s, ms, "FreeBattle")], size=34),
+            # Straight into the shooting range: nothing is stored.
+            button("ShootingRange", "SHOOTING\nRANGE", GREEN, at(145, 230, 250, 90),
+                   [call("ShootingRangeMenu", "ShootingRangeMenu", "OnBtnShootingRange")], size=28),
             obj("Scroll", [at(640, 230, 1280, 170)], groups, active=False),
             loading,
         ]),
@@ -545,7 +549,8 @@ def settings_template():
 def build_settings():
     # The fixed scene order first (build indices 0-7); scenes loaded only by name follow.
     scenes = ["scenes/Splash.json", "scenes/Mainmenu_GC02.json", "scenes/RobotSelection.json",
-              "scenes/ModeSelection.json"] + ["scenes/%s.json" % n for n in GROUP_SCENES] + ["scenes/Settings.json"]
+              "scenes/ModeSelection.json"] + ["scenes/%s.json" % n for n in GROUP_SCENES] + ["scenes/Settings.json",
+                                                                                           "scenes/ShootingRange.json"]
     with open(os.path.join(ROOT, "assets", "build.json"), "w") as f:
         json.dump({"scenes": scenes}, f, indent=2)
         f.write("\n")
