@@ -570,7 +570,8 @@ def dialog_canvas():
             text("Text", "ONE ATTEMPT: CLEAR THE OBJECTIVES BEFORE TIME RUNS OUT", 22, stretch(8), GOLD, bold=True)]),
         # The timer's message (its text's parent), under the HUD's top row; its button opens the time's-up
         # dialog at once, else the failed dialog follows five seconds later and covers it.
-        ui("TimeUp", [at(640, 430, 640, 84), image("#8a1d18e0", raycast=False)], [
+        # Narrower than the dialog box, so the failed dialog hides it whole, clear of its title.
+        ui("TimeUp", [at(640, 430, 600, 84), image("#8a1d18e0", raycast=False)], [
             text("Text", "", 34, rect((0, 0), (1, 1), (-70, 0), (-160, 0)), WHITE, bold=True),
             button("Dialog", "OK", ORANGE, rect((1, 0.5), (1, 0.5), (-74, 0), (120, 56)),
                    [call("Dialogs", "GameDialogs_GC02", "Dia_TimesUp")], 26)], active=False),

@@ -151,6 +151,8 @@ TEST_F(Layers, PanelsOfTheStartAndTheDialogsLeaveEachOtherAndTheTouchButtonsClea
             return what.rfind("touch ", 0) == 0 ? ControlRect(r, what.substr(6)) : UiRect(r, what);
         };
         for (const Pair& p : apart) EXPECT_FALSE(Overlap(rectOf(p.a), rectOf(p.b))) << p.a << " overlaps " << p.b;
+        // The time's-up message stays up under the failed dialog it opens: the box hides all of it.
+        EXPECT_TRUE(Inside(rectOf("Canvas/TimeUp"), rectOf("Canvas/FailedPanel/Box")));
         for (const char* box : {"Canvas/PlayPanel/Briefing", "Canvas/Intel", "Canvas/PlayPanel/Play"})
             EXPECT_TRUE(Inside(rectOf(box), {0, 0, kW, kH})) << box << " leaves the screen";
         for (const char* t : {"Kills", "Time", "Score"}) {
