@@ -34,6 +34,7 @@ void RegisterChaseTypes();   // game/enemies/register_chase.cpp
 
 void RegisterMatchTypes(); // game/match/register_match.cpp
 void RegisterHudTypes();   // game/hud/register_hud.cpp
+void RegisterAircraftTypes(); // game/aircraft/register_aircraft.cpp
 void RegisterInputTypes();    // game/input/shooting_range.cpp
 
 void RegisterGameTypes() {
@@ -92,6 +93,9 @@ void RegisterGameTypes() {
     // Match flow and the HUD.
     RegisterMatchTypes();
     RegisterHudTypes();
+
+    // The fighter plane and the free-flight scene.
+    RegisterAircraftTypes();
 
     // Touch zones, the first-person controls and the shooting range.
     RegisterInputTypes();

@@ -347,6 +347,7 @@ def mode_selection():
     objs = [
         camera(),
         ads([{"type": "ShowSmartBanner"}]),
+        obj("FreeFlight", [{"type": "FreeFlightMenu"}]),
         obj("ShootingRangeMenu", [{"type": "ShootingRangeMenu"}]),
         obj(s, [{"type": ms, "fields": {
             "buttonSound": CLICK, "loading": "Canvas/Loading", "bg": "Canvas/Background",
@@ -363,6 +364,9 @@ def mode_selection():
             ]),
             button("Missions", "MISSIONS", BLUE, at(460, 230, 320, 90), [call(s, ms, "Missions")], size=34),
             button("FreeBattle", "FREE BATTLE", RED, at(820, 230, 320, 90), [call(s, ms, "FreeBattle")], size=34),
+            # Straight into the free-flight scene: no level index, "Mode" or "Enviroment" is stored.
+            button("FreeFlight", "FREE FLIGHT", ORANGE, at(1135, 230, 250, 90),
+                   [call("FreeFlight", "FreeFlightMenu", "OnBtnFreeFlight")], size=30),
             # Straight into the shooting range: nothing is stored.
             button("ShootingRange", "SHOOTING\nRANGE", GREEN, at(145, 230, 250, 90),
                    [call("ShootingRangeMenu", "ShootingRangeMenu", "OnBtnShootingRange")], size=28),
@@ -550,6 +554,7 @@ def build_settings():
     # The fixed scene order first (build indices 0-7); scenes loaded only by name follow.
     scenes = ["scenes/Splash.json", "scenes/Mainmenu_GC02.json", "scenes/RobotSelection.json",
               "scenes/ModeSelection.json"] + ["scenes/%s.json" % n for n in GROUP_SCENES] + ["scenes/Settings.json",
+                                                                                           "scenes/FreeFlight.json",
                                                                                            "scenes/ShootingRange.json"]
     with open(os.path.join(ROOT, "assets", "build.json"), "w") as f:
         json.dump({"scenes": scenes}, f, indent=2)

@@ -11,6 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_subsystem.h"
+#include "game/aircraft/register_aircraft.h"
 #include "game/combat/register_combat.h"
 #include "game/enemies/register_enemies.h"
 
@@ -33,6 +34,7 @@ struct GameScene : ::testing::Test {
         ic::RegisterRenderTypes();
         game::RegisterCombatTypes();
         game::RegisterEnemiesTypes();
+        game::RegisterAircraftTypes(); // the jets carry the Plane_AI marker
         engine->AddSubsystem(std::make_unique<ic::PhysicsSystem>(ic::PhysicsSettings()));
         engine->AddSubsystem(std::make_unique<ic::AnimationSubsystem>());
         ic::AudioServerDesc silent;
