@@ -54,6 +54,21 @@ TEST_F(FreeFlight, FromTheModeScreenThePlaneFliesWithTheKeyboard) {
     EXPECT_EQ(Text(run, "Canvas/Readouts/Bay"), "BAY OPEN");
 }
 
+TEST_F(FreeFlight, OnScreenButtonsThrottleUpAndRaiseTheGear) {
+    // Fingers (touch coordinates on the 1280x720 screen, origin bottom-left) on THR+ and then GEAR.
+    auto touch = [](double time, int id, const char* phase, float x, float y) {
+        return Json{{"time", time}, {"touch", {{"id", id}, {"phase", phase}, {"x", x}, {"y", y}}}};
+    };
+    const Json events = Json::array({touch(0.1, 1, "Began", 1197, 230), touch(0.5, 2, "Began", 1069, 86),
+                                     touch(0.7, 2, "Ended", 1069, 86)});
+    GameRun run = Play("--headless --scene FreeFlight --dt 0.0333333 --frames 180", events);
+    ASSERT_EQ(run.code, 0) << run.output;
+    const Json plane = run.Fields(kPlane, "VEDOVA_PLANE_SCRIPT");
+    EXPECT_FLOAT_EQ(plane["forward_speed"].get<float>(), -0.5f);
+    EXPECT_EQ(plane["dpad_down_select"], 1);
+    EXPECT_EQ(Text(run, "Canvas/Readouts/Gear"), "GEAR UP");
+}
+
 TEST_F(FreeFlight, PausePanelAndBackButtonLeadToTheModeScreen) {
     // P pauses: the plane stops and the panel shows; its MODE SELECT leaves.
     GameRun paused = Play("--headless --scene FreeFlight --dt 0.05 --frames 40",
