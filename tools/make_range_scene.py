@@ -89,7 +89,7 @@ def zone_mark(name, label, z, color):
 
 def rifle():
     dark, metal = [0.12, 0.13, 0.15, 1], [0.32, 0.34, 0.38, 1]
-    return {"name": "Rifle", "position": [0.28, -0.24, 0.55], "components": [
+    return {"name": "Rifle", "position": [0.24, -0.3, 0.62], "components": [
         {"type": "WeaponLauncher", "fields": {"projectile": "templates/weapons/bullet.json", "fireInterval": 0.12,
                                               "ammo": 30, "ammoMax": 30, "reloadTime": 1.5,
                                               "muzzle": RIFLE + "/Muzzle", "projectileTag": "Player"}},
@@ -97,7 +97,7 @@ def rifle():
                                    "camera": BODY + "/View", "zoomFieldOfViews": [40, 28, 18, 10]}},
     ], "children": [
         mesh("Body", "Box", (0, 0, 0), (0.09, 0.12, 0.5), dark),
-        mesh("Barrel", "Cylinder", (0, 0.02, 0.45), (0.035, 0.22, 0.035), metal, rot=(90, 0, 0)),
+        mesh("Barrel", "Cylinder", (0, 0.02, 0.45), (0.025, 0.22, 0.025), metal, rot=(90, 0, 0)),
         mesh("Stock", "Box", (0, -0.04, -0.33), (0.07, 0.14, 0.22), [0.35, 0.22, 0.12, 1]),
         mesh("Magazine", "Box", (0, -0.12, 0.08), (0.06, 0.16, 0.08), dark),
         mesh("Scope", "Cylinder", (0, 0.1, 0.05), (0.035, 0.12, 0.035), metal, rot=(90, 0, 0)),
@@ -209,6 +209,7 @@ def range_scene():
     objects = [
         {"name": "Sun", "position": [0, 50, 0], "rotation": [50, -30, 0],
          "components": [{"type": "Light", "fields": {"type": "Directional", "intensity": 1.1, "shadows": "Soft"}}]},
+        {"name": "Ads", "components": [{"type": "QuillfernAds", "fields": {"userConsent": True}}]},
         shooter(),
         the_range(),
         {"name": "Rounds", "components": [{"type": "RangeRounds", "fields": {"startRounds": START_ROUNDS}}]},

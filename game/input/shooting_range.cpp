@@ -2,6 +2,7 @@
 
 #include "engine/input/input.h"
 #include "game/input/fps_input_controller_mobile.h"
+#include "game/services/quillfern_ads.h"
 #include "packages/bullet_targets/as_bullet_hiter.h"
 
 #include <algorithm>
@@ -90,13 +91,19 @@ void RangeTarget::Register() {
 void RangeWheelZoom::Update() {
     ic::ui::Slider* sl = slider.get();
     if (!sl) return;
-    const float notches = ic::Input::Main().MouseWheel();
-    if (notches == 0) return;
-    sl->setValue(sl->value() + (notches > 0 ? 1.0f : -1.0f));
+    // One whole step per frame in which the wheel turns (the mouse's, or anything bound to the axis).
+    const float turn = ic::Input::Main().GetAxisRaw("Mouse ScrollWheel");
+    if (turn == 0) return;
+    sl->setValue(sl->value() + (turn > 0 ? 1.0f : -1.0f));
 }
 
 void RangeWheelZoom::Register() {
     ic::Registry::Get().Component<RangeWheelZoom>("RangeWheelZoom").Field("slider", &RangeWheelZoom::slider);
+}
+
+void ShootingRangeMenu::Start() {
+    if (!pausePanel) return;
+    if (QuillfernAds* ads = QuillfernAds::Instance()) ads->HideBanner();
 }
 
 void ShootingRangeMenu::Update() {

@@ -79,6 +79,7 @@ class ShootingRangeMenu : public ic::Behaviour {
     ic::Ref<ic::GameObject> pauseBtn;   // hidden while paused
     ic::Ref<ic::GameObject> controls;   // on-screen controls, hidden while paused
 
+    void Start() override; // in the range: the mode screen's banner comes down
     void Update() override;
 
     void OnBtnShootingRange(); // mode screen: into "ShootingRange"

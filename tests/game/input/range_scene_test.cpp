@@ -74,6 +74,16 @@ TEST_F(RangeScene, AFingerInTheShootZoneAndTheFireButtonFellTheTargetAndSpendRou
     EXPECT_TRUE(refilled.Active("Range/AmmoCrate2"));
 }
 
+TEST_F(RangeScene, TheZoomButtonNarrowsTheViewAndTheWheelStepsTheZoomLevelThroughTheSlider) {
+    GameRun r = Run(40, Json::array({{{"frame", 30}, {"button_down", "Fire2"}}, {{"frame", 31}, {"button_up", "Fire2"}},
+                                     Axis(34, "Mouse ScrollWheel", 0.1), Axis(35, "Mouse ScrollWheel", 0)}));
+    EXPECT_TRUE(r.Fields("Shooter", "FPSInputControllerMobile")["zoom"].get<bool>());
+    EXPECT_TRUE(r.Active("Canvas/ZoomSlider"));
+    EXPECT_FLOAT_EQ(r.Fields("Canvas/ZoomSlider", "Slider")["value"].get<float>(), 1);
+    EXPECT_EQ(r.Fields("Shooter", "FPSInputControllerMobile")["lastvalue"], 1);
+    EXPECT_FLOAT_EQ(r.Fields("Shooter/View", "Camera")["fieldOfView"].get<float>(), 28); // the second zoom level
+}
+
 TEST_F(RangeScene, BackAndThePausePanelLeadToTheModeScreen) {
     struct Case {
         std::vector<std::string> clicks;
