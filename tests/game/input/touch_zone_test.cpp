@@ -259,3 +259,29 @@ TEST_F(TouchZone, AFingerOutsideIsNotTrackedAndALandingResetsTheReference) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TouchZone, DrawFollowsTheScreenSizeAndALiftClearsThePressedFlag) {
+    TouchScreenVal1 z(ic::Rect{-10, -10, 200, 100}, TouchPosition::BottomRight);
+    EXPECT_FLOAT_EQ(z.AreaTouch.x, kW - 200 - 10);
+    // A zone that is never drawn keeps its rectangle when the screen changes.
+    in().SetScreenSize(1920, 1080);
+    Frame();
+    EXPECT_FLOAT_EQ(z.AreaTouch.x, kW - 200 - 10);
+    z.IsPressed = true;
+    At(0, TouchPhase::Began, 50, 50);
+    Frame();
+    z.Draw(); // no images set: only the refresh
+    EXPECT_TRUE(z.IsPressed);
+    EXPECT_FLOAT_EQ(z.AreaTouch.x, 1920 - 200 - 10);
+    EXPECT_FLOAT_EQ(z.AreaTouch.y, 1080 - 100 - 10);
+    EXPECT_EQ(z.buttonPositionInitial, ic::Vec2(1920 - 110, 1080 - 60));
+    At(0, TouchPhase::Ended, 50, 50); // lifted far from the zone
+    Frame();
+    z.Draw();
+    EXPECT_FALSE(z.IsPressed);
+    in().SetScreenSize(kW, kH);
+}
+
+} // namespace
