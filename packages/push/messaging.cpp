@@ -67,7 +67,8 @@ void Messaging::Unsubscribe() {
 
 bool Messaging::Parse(const std::string& text, Message& out, std::string& error) {
     ic::Json j;
-    if (!ic::ParseJsonText(text, "message", j, error)) return false;
+    // Strict reading (no repeated keys, nesting or numbers beyond limits); the log line says only that.
+    if (!ic::ParseJsonText(text, "message", j, error)) return error = "not valid JSON", false;
     if (!j.is_object()) return error = "expected an object {\"tapped\": bool, \"data\": {...}}", false;
     out = Message{};
     for (auto& [k, v] : j.items()) {

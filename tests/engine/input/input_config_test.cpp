@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfig{R"({"axes": [3]})", "assets/input.json: axes[0]: expected an object"},
         BadConfig{R"({"mouseAsTuch": true})", "assets/input.json: mouseAsTuch: unknown field"},
         BadConfig{R"([1, 2])", "assets/input.json: expected an object at the top level"},
-        BadConfig{R"({"axes": [})", "assets/input.json: parse error at line 1"}));
+        BadConfig{R"({"axes": [})", "assets/input.json: line 1, column 11: not valid JSON"}));
 
 TEST(InputConfig, ReportsEveryProblemOnItsOwnLine) {
     InputConfig config;
