@@ -18,6 +18,7 @@
 
 #include "app/attract.h"
 #include "app/autoplay.h"
+#include "app/bench_mode.h"
 #include "app/subsystems.h"
 
 namespace ic::app {
@@ -28,7 +29,7 @@ std::string Usage() {
     return "usage: ironclash [--headless] [--scene NAME|INDEX] [--frames N] [--dt SECONDS] [--seed N]\n"
            "                 [--input SCRIPT.json] [--data-dir DIR] [--dump FILE]\n"
            "                 [--screenshot FILE --at-frame N] [--size WxH] [--fullscreen]\n"
-           "                 [--autoplay [next]]\n"
+           "                 [--autoplay [next]] [--bench [FRAMES]]\n"
            "       ironclash --validate\n";
 }
 
@@ -59,6 +60,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--autoplay") {
             o.autoplay = true;
             if (i + 1 < argc && std::string(argv[i + 1]) == "next") o.autoplayNext = true, ++i;
+        }
+        else if (a == "--bench") {
+            o.bench = BenchMode::kDefaultFrames;
+            int64_t n;
+            if (i + 1 < argc && ParseInt(argv[i + 1], n)) {
+                if (n < 1) return error = "--bench needs a frame count >= 1", false;
+                o.bench = n, ++i;
+            }
         }
         else if (a == "--help" || a == "-h") return false;
         else if (a == "--scene") {
@@ -104,6 +113,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (!o.screenshot.empty() && o.screenshotFrame < 0) o.screenshotFrame = 1;
     if (o.headless && !o.screenshot.empty()) o.offscreen = true;
+    if (o.bench > 0) { // drawn offscreen, the bot playing, for a fixed number of frames
+        o.headless = o.offscreen = o.autoplay = true;
+        if (o.scene.empty()) o.scene = "GamePlay";
+        o.frames = BenchMode(o.bench).TotalFrames();
+    }
     return true;
 }
 
@@ -231,6 +245,8 @@ int Run(const Options& o) {
         bot.emplace(engine, bs);
     }
 
+    std::optional<BenchMode> bench;
+    if (o.bench > 0) bench.emplace(o.bench);
     int code = 0;
     auto last = std::chrono::steady_clock::now();
     const bool fixedDt = o.headless || o.dtGiven;
@@ -259,6 +275,7 @@ int Run(const Options& o) {
         if (bot)
             bot->FrameTimed(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tickStart).count());
         AfterFrame(engine, ctx);
+        if (bench) bench->FrameDone();
         if (!engine.lastLoadError().empty()) {
             std::fprintf(stderr, "ironclash: %s\n", engine.lastLoadError().c_str());
             code = 1;
@@ -268,6 +285,10 @@ int Run(const Options& o) {
     if (bot) {
         Log::Info(bot->Summary());
         std::printf("%s\n", bot->Summary().c_str());
+    }
+    if (bench) {
+        Log::Info(bench->Report());
+        std::printf("%s\n", bench->Report().c_str());
     }
     engine.Shutdown();
     if (!o.dumpFile.empty()) WriteDump(engine, o.dumpFile);

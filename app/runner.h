@@ -26,6 +26,7 @@ struct Options {
     bool offscreen = false; // headless but rendering (screenshots)
     bool autoplay = false;  // the bot plays (app/autoplay.h)
     bool autoplayNext = false; // ... and presses Next at the end of each level
+    int64_t bench = 0;         // > 0: bench mode, frames measured (app/bench_mode.h)
 };
 
 // Parses argv; false with a message (and usage) on bad arguments.

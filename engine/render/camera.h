@@ -25,6 +25,7 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     Rect rect{0, 0, 1, 1};         // normalised viewport, origin bottom-left
     LayerMask cullingMask{0xffffffffu};
+    bool renderShadows = true;     // false: drawn without the sun's shadows (cheap extra views)
 
     // Parameters for the render server from the current transform.
     CameraParams Params() const;

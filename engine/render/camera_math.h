@@ -29,6 +29,7 @@ struct CameraParams {
     ClearFlags clearFlags = ClearFlags::Skybox;
     Color background{0.19f, 0.30f, 0.47f, 1};
     uint32_t cullingMask = 0xffffffffu; // layers drawn
+    bool shadows = true;       // receives the sun's shadows (false: drawn unshadowed)
 
     // Pixel rectangle of the viewport on a target of the given size (origin bottom-left).
     Rect PixelRect(int targetWidth, int targetHeight) const;

@@ -40,6 +40,7 @@ CameraParams Camera::Params() const {
     p.clearFlags = clearFlags;
     p.background = backgroundColor;
     p.cullingMask = cullingMask.bits;
+    p.shadows = renderShadows;
     return p;
 }
 
@@ -446,7 +447,8 @@ void RegisterRenderTypes() {
         .Field("clearFlags", &Camera::clearFlags)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("rect", &Camera::rect)
-        .Field("cullingMask", &Camera::cullingMask);
+        .Field("cullingMask", &Camera::cullingMask)
+        .Field("renderShadows", &Camera::renderShadows);
 
     r.Component<Light>("Light")
         .Field("type", &Light::type)

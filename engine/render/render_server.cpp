@@ -179,6 +179,10 @@ struct RenderServer::Impl {
     std::vector<PointLight> points;
     DirectionalLight sun;
     bool hasSun = false;
+    bool hasShadowView = false, shadowDrawn = false;
+    CameraParams shadowView;
+    float shadowAspect = 1;
+    Mat4 shadowMatrix{1};
     EnvironmentSettings env;
     RenderStats stats;
 
@@ -356,6 +360,7 @@ void RenderServer::Impl::DrawMesh(const Mesh& mesh, int part, GLsizei instances)
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(uint32_t)), instances);
     stats.drawCalls++;
+    stats.triangles += static_cast<long long>(count / 3) * instances;
 }
 
 namespace {
@@ -417,6 +422,7 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
         return std::tie(x.mesh, x.part, dx) < std::tie(y.mesh, y.part, dy);
     });
     stats.shadowCasters += static_cast<int>(order.size());
+    stats.shadowPasses++;
     instanceData.clear();
     for (uint32_t i : order) PushInstance(instanceData, items[i].draw.model, Color{});
 
@@ -541,6 +547,7 @@ void RenderServer::Impl::DrawSky(const Mat4& viewProj) {
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     stats.drawCalls++;
+    stats.triangles += 1;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }
@@ -573,7 +580,14 @@ void RenderServer::BeginFrame() {
     impl_->particles.clear();
     impl_->points.clear();
     impl_->hasSun = false;
+    impl_->hasShadowView = impl_->shadowDrawn = false;
     impl_->stats = {};
+}
+
+void RenderServer::SetShadowView(const CameraParams& cam, float aspect) {
+    impl_->shadowView = cam;
+    impl_->shadowAspect = aspect > 0 ? aspect : 1.0f;
+    impl_->hasShadowView = true;
 }
 
 void RenderServer::Submit(const DrawItem& item) {
@@ -606,7 +620,16 @@ void RenderServer::EndFrame() {
 void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, int defaultWidth, int defaultHeight) {
     auto t0 = std::chrono::steady_clock::now();
     Impl& m = *impl_;
-    m.stats.cameras++;
+    const int camIndex = m.stats.cameras++;
+    struct CameraTimer {
+        RenderStats& s;
+        int index;
+        std::chrono::steady_clock::time_point t0;
+        ~CameraTimer() {
+            if (index < RenderStats::kTimedCameras)
+                s.cameraMs[index] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        }
+    } timer{m.stats, camIndex, t0};
     const int tw = target ? target->Width() : defaultWidth;
     const int th = target ? target->Height() : defaultHeight;
     const Rect px = cam.PixelRect(tw, th);
@@ -630,13 +653,14 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
     for (uint32_t i : opaque) m.items[i].draw.mesh->EnsureUploaded();
     for (uint32_t i : blended) m.items[i].draw.mesh->EnsureUploaded();
 
-    // Shadow map for this view.
-    bool shadowsOn = m.hasSun && m.sun.shadows && m.sun.shadowStrength > 0;
-    Mat4 shadowMatrix(1);
-    if (shadowsOn) {
+    // The frame's shadow map: drawn by the first camera that receives shadows.
+    bool shadowsOn = m.hasSun && m.sun.shadows && m.sun.shadowStrength > 0 && cam.shadows;
+    if (shadowsOn && !m.shadowDrawn) {
         for (const Item& it : m.items) it.draw.mesh->EnsureUploaded();
-        shadowMatrix = m.ShadowPass(cam, aspect);
+        m.shadowMatrix = m.hasShadowView ? m.ShadowPass(m.shadowView, m.shadowAspect) : m.ShadowPass(cam, aspect);
+        m.shadowDrawn = true;
     }
+    const Mat4 shadowMatrix = shadowsOn ? m.shadowMatrix : Mat4(1);
 
     const GLuint fbo = target ? target->Framebuffer() : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -771,6 +795,7 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
                 glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, e.Count());
                 m.stats.drawCalls++;
                 m.stats.particles += e.Count();
+                m.stats.triangles += 2LL * e.Count();
                 glBindVertexArray(0);
             }
         }

@@ -12,7 +12,7 @@
 // accepted, nothing is drawn, and statistics still count the submissions.
 //
 // Drawing order per camera: clear (by the camera's flags), shadow map of the
-// directional light, opaque items in instanced batches (same mesh, part,
+// directional light (once per frame, see SetShadowView), opaque items in instanced batches (same mesh, part,
 // texture, emission and dye share one draw call; "_Color" goes per instance),
 // sky, then alpha-blended items and particles back to front.
 #pragma once
@@ -77,7 +77,11 @@ struct RenderStats {
     int shadowCasters = 0;
     int particles = 0;      // particles drawn
     int cameras = 0;
+    int shadowPasses = 0;   // shadow maps drawn
+    long long triangles = 0; // triangles submitted to the GPU (shadow passes included)
     double cpuMs = 0;       // CPU time spent in RenderCamera this frame
+    static constexpr int kTimedCameras = 4;
+    double cameraMs[kTimedCameras] = {}; // CPU time of the first cameras, in drawing order
 };
 
 // An offscreen colour + depth framebuffer.
@@ -123,8 +127,14 @@ public:
     EnvironmentSettings& Environment();
     const EnvironmentSettings& Environment() const;
 
+    // The view the frame's one shadow map is fitted to (normally the main
+    // camera). Without one, the first camera drawn with shadows is used.
+    void SetShadowView(const CameraParams& cam, float aspect);
+
     // Draws the submitted items as seen by `cam` into `target` (null = the
-    // default framebuffer of `defaultWidth` x `defaultHeight` pixels).
+    // default framebuffer of `defaultWidth` x `defaultHeight` pixels). The
+    // sun's shadow map is drawn once per frame, by the first camera that
+    // receives shadows; later cameras reuse it.
     void RenderCamera(const CameraParams& cam, RenderTarget* target, int defaultWidth, int defaultHeight);
     void EndFrame();
 

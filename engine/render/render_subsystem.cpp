@@ -90,6 +90,12 @@ void RenderSubsystem::Frame() {
 
 void RenderSubsystem::Render() {
     if (!initialised_) return;
+    if (!server_.HasGpu() && !config_.cullWithoutGpu) {
+        // Nothing can be drawn: no submission, no culling; the cameras are still counted.
+        lastStats_ = {};
+        lastStats_.cameras = static_cast<int>(Camera::allCameras().size());
+        return;
+    }
     server_.BeginFrame();
 
     bool haveSun = false;
@@ -149,6 +155,27 @@ void RenderSubsystem::Render() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     const int sw = std::max(1, int(float(w) * quality_.renderScale)), sh = std::max(1, int(float(h) * quality_.renderScale));
+    // One shadow map a frame, fitted to the camera the player looks through: the
+    // main camera, or else the widest shadowed view (the later one on a tie).
+    {
+        Camera* shadowCam = Camera::main();
+        if (shadowCam && !shadowCam->renderShadows) shadowCam = nullptr;
+        float best = -1;
+        for (Camera* c : cams) {
+            if (shadowCam || !c->renderShadows) continue;
+            const float area = c->rect.width * c->rect.height;
+            if (area >= best) best = area, shadowCam = c;
+        }
+        for (Camera* c : cams) // a full view drawn over the main one hides it: its view is the one seen
+            if (shadowCam && c != shadowCam && c->renderShadows && c->depth > shadowCam->depth &&
+                c->rect.width >= 1 && c->rect.height >= 1 && c->clearFlags != ClearFlags::DepthOnly &&
+                c->clearFlags != ClearFlags::Nothing)
+                shadowCam = c;
+        if (shadowCam) {
+            const CameraParams p = shadowCam->Params();
+            server_.SetShadowView(p, p.Aspect(sw, sh));
+        }
+    }
     const bool scaled = draw && server_.HasGpu() && !cams.empty() && (sw < w || sh < h);
     if (scaled && (scaled_.Width() != sw || scaled_.Height() != sh) && !scaled_.Create(sw, sh)) scaled_.Release();
     if (scaled && scaled_.Framebuffer()) {

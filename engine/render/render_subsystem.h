@@ -9,8 +9,9 @@
 //             draw it over the 3D image, take a requested screenshot, swap
 //
 // While the window is minimised nothing is drawn. With WindowMode::None
-// (pure headless) there is no GL at all: every pass still runs its
-// bookkeeping (culling statistics, GUI clicks) and draws nothing.
+// (pure headless) there is no GL at all: Render submits nothing (only the
+// cameras are counted; RenderConfig::cullWithoutGpu keeps the culling
+// statistics), the GUI pass still routes clicks, and nothing is drawn.
 //
 // Set-up (the app does this):
 //   RegisterRenderTypes();                    // components and asset loaders
@@ -36,6 +37,9 @@ namespace ic {
 struct RenderConfig {
     WindowDesc window;
     int shadowMapSize = 2048;
+    // Without GL a frame does no render work at all; with this set it still
+    // submits and culls (statistics only), for tests of what would be drawn.
+    bool cullWithoutGpu = false;
 };
 
 // What the player's graphics quality changes. Applied at once by SetQuality.

@@ -24,6 +24,7 @@ protected:
         engine_ = std::make_unique<Engine>();
         RenderConfig cfg;
         cfg.window.mode = WindowMode::None;
+        cfg.cullWithoutGpu = true; // the statistics tell what would be drawn
         cfg.window.width = 640;
         cfg.window.height = 480;
         render_ = engine_->AddSubsystem(std::make_unique<RenderSubsystem>(cfg));

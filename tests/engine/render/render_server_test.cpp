@@ -177,6 +177,38 @@ TEST_F(SceneRender, CullingMaskAndViewportsOfSeveralCameras) {
     EXPECT_GT(r.b, r.r) << "right half shows the sky";
 }
 
+// The frame's shadow map is drawn once and serves every shadowed camera; a
+// camera without shadows neither draws one nor shows them.
+TEST_F(SceneRender, OneShadowPassServesEveryCameraOfTheFrame) {
+    auto frame = [&](const std::vector<CameraParams>& cams) {
+        server_.BeginFrame();
+        server_.SetDirectionalLight(sun_);
+        server_.Submit({Mesh::Primitive(PrimitiveType::Plane).get(), &ground_, TRS({0, 0, 0}, Quat(1, 0, 0, 0), Vec3(3))});
+        server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &box_, TRS({0, 0.5f, 0}, Quat(1, 0, 0, 0), Vec3(1))});
+        server_.SetShadowView(cam_, 160.0f / 120.0f);
+        for (const CameraParams& c : cams) server_.RenderCamera(c, &target_, 0, 0);
+        const RenderStats stats = server_.Stats();
+        server_.EndFrame();
+        Image img;
+        EXPECT_TRUE(target_.ReadPixels(img));
+        return std::make_pair(stats, img);
+    };
+    CameraParams map = cam_;
+    map.shadows = false;
+    map.viewport = {0, 0, 0.25f, 0.25f};
+    const auto [three, img] = frame({cam_, map, cam_}); // the last camera draws over the first with the same map
+    EXPECT_EQ(three.cameras, 3);
+    EXPECT_EQ(three.shadowPasses, 1);
+    const Px shadowed = PixelOf(img, {1.1f, 0, -0.2f}), lit = PixelOf(img, {-1.1f, 0, -0.2f});
+    EXPECT_LT(shadowed.g * 10, lit.g * 8) << "the reused map still darkens the ground: " << shadowed.g << " / " << lit.g;
+
+    CameraParams full = cam_;
+    full.shadows = false;
+    const auto [unshadowedStats, plain] = frame({full});
+    EXPECT_EQ(unshadowedStats.shadowPasses, 0);
+    EXPECT_NEAR(PixelOf(plain, {1.1f, 0, -0.2f}).g, lit.g, 12);
+}
+
 TEST_F(SceneRender, ParticlesAreDrawnAndCounted) {
     ParticleSettings s;
     s.emissionRate = 0;

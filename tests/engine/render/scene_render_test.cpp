@@ -92,6 +92,35 @@ TEST_F(SceneRenderSubsystem, ScreenshotShowsSkyGroundBoxAndGui) {
     EXPECT_LT(button[2], 60) << "the GUI button is drawn over the scene";
 }
 
+// Without a GL context a frame submits and culls nothing: headless runs do no render work.
+TEST(HeadlessRenderSubsystem, FramesSubmitNothing) {
+    Log::SetStderrLevel(LogLevel::Error);
+    RegisterRenderTypes();
+    Engine engine;
+    RenderConfig cfg;
+    cfg.window.mode = WindowMode::None;
+    auto* render = engine.AddSubsystem(std::make_unique<RenderSubsystem>(cfg));
+    std::string err;
+    ASSERT_TRUE(render->Init(err)) << err;
+    ASSERT_TRUE(engine.LoadSceneFromText(R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -6], "components": [{"type": "Camera"}]},
+      {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
+      {"name": "Box", "components": [{"type": "MeshRenderer"}]},
+      {"name": "Box2", "position": [1, 0, 0], "components": [{"type": "MeshRenderer"}]}
+    ]})",
+                                         "test", err))
+        << err;
+    engine.Tick(1.0f / 60);
+    engine.Tick(1.0f / 60);
+    const RenderStats& s = render->lastStats();
+    EXPECT_EQ(s.cameras, 1);
+    EXPECT_EQ(s.submitted, 0);
+    EXPECT_EQ(s.visible, 0);
+    EXPECT_EQ(s.drawCalls, 0);
+    EXPECT_EQ(s.shadowPasses, 0);
+    engine.Shutdown();
+}
+
 TEST_F(SceneRenderSubsystem, GuiButtonGetsInjectedClicks) {
     std::string err;
     ASSERT_TRUE(engine_->LoadSceneFromText(
