@@ -125,7 +125,9 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
     engine.AddSubsystem(std::make_unique<PhysicsSystem>());
 #endif
 #ifdef IC_HAVE_NAVIGATION
-    engine.AddSubsystem(std::make_unique<NavigationSystem>());
+    // Built meshes are kept in the data folder: a level loads its mesh instead of building it.
+    engine.AddSubsystem(std::make_unique<NavigationSystem>())->cacheDir =
+        (std::filesystem::path(ctx.dataDir) / "navcache").string();
 #endif
 #ifdef IC_HAVE_ANIMATION
     engine.AddSubsystem(std::make_unique<AnimationSubsystem>());

@@ -91,6 +91,12 @@ class NavMesh {
     void Clear();
     bool valid() const { return mesh_ != nullptr; }
 
+    // The built mesh in a file under `key` (the hash of its input), and back
+    // (nav_mesh_cache.cpp). Load fails with the reason, leaving no mesh, when the
+    // file is missing, holds another key or format, or is damaged in any way.
+    bool Save(const std::string& path, uint64_t key, std::string& error) const;
+    bool Load(const std::string& path, uint64_t key, std::string& error);
+
     // Nearest point of the mesh inside the box of `halfExtents` around `position`.
     bool SamplePosition(Vec3 position, Vec3 halfExtents, Vec3& hit) const;
     // Path from `from` to `to`, both looked up within `halfExtents`.

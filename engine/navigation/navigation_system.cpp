@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string_view>
 
@@ -205,9 +207,34 @@ bool NavigationSystem::Build(bool quiet) {
     }
     auto mesh = std::make_unique<NavMesh>();
     std::string error, warning;
+    fromCache_ = false;
+    std::string cacheFile;
+    if (!cacheDir.empty()) {
+        char name[40];
+        std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(hash));
+        cacheFile = (std::filesystem::path(cacheDir) / name).string();
+        std::string why;
+        if (std::filesystem::exists(cacheFile)) {
+            if (mesh->Load(cacheFile, hash, why)) fromCache_ = true;
+            else Log::Warning("navigation: scene " + scene + ": cached mesh not used (" + why + "); building");
+        }
+    }
+    if (fromCache_) {
+        buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        meshHash_ = hash;
+        Log::Info("navigation: scene " + scene + ": " + std::to_string(mesh->tileCount()) + " tiles, " +
+                  std::to_string(mesh->polygonCount()) + " polygons from the cache in " +
+                  std::to_string(int(buildMs_ + 0.5)) + " ms");
+        SetMesh(std::move(mesh));
+        return true;
+    }
     const bool ok = mesh->Build(input, s, error, &warning);
     buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!ok) return fail(error);
+    if (!cacheFile.empty()) {
+        std::string why;
+        if (!mesh->Save(cacheFile, hash, why)) Log::Warning("navigation: mesh cache: " + why);
+    }
     meshHash_ = hash;
     if (stats.unusable)
         Log::Warning("navigation: scene " + scene + ": " + std::to_string(stats.unusable) +

@@ -60,6 +60,10 @@ class NavigationSystem final : public Subsystem {
     uint32_t layers = 0xffffffffu;
     float snapDistance = 5.0f; // metres an agent off the mesh is moved onto it, at most
     bool debugDraw = false;
+    // Folder of built meshes kept between runs, one file per input hash (geometry
+    // and settings); empty: every load builds. A missing, stale or damaged file
+    // means a build, whose mesh is then written there.
+    std::string cacheDir;
 
     // Builds the mesh from the engine's scene now and puts every agent on it. False
     // (logged, with the scene name) when no mesh came out.
@@ -68,6 +72,7 @@ class NavigationSystem final : public Subsystem {
     void SetMesh(std::unique_ptr<NavMesh> mesh);
     const NavMesh& mesh() const { return *mesh_; }
     double lastBuildMilliseconds() const { return buildMs_; }
+    bool lastMeshFromCache() const { return fromCache_; }
     size_t agentCount() const { return agents_.size(); }
 
     void DebugLines(std::vector<DebugLine>& out) const;
@@ -115,6 +120,7 @@ class NavigationSystem final : public Subsystem {
     bool recheck_ = false;   // look at the static colliders again at the next frame
     uint64_t signature_ = 0; // of the colliders the mesh was built from
     double buildMs_ = 0;
+    bool fromCache_ = false;
     NavigationSystem* previous_ = nullptr;
 };
 

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -530,6 +534,70 @@ TEST_F(NavScene, ReloadingTheSameLevelKeepsItsMesh) {
     ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Agent", {0, 0, -15})));
     EXPECT_FALSE(Logged("navigation mesh kept"));
     EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).Length(), 30.0f, 0.1f);
+}
+
+// Built meshes are kept on disk under the hash of their input: a fresh run of the
+// same level loads its mesh, other geometry is built (and kept too), and a damaged
+// file is noticed and replaced by a build.
+TEST_F(NavScene, MeshCacheServesTheSameLevelAndRebuildsOtherOrDamagedOnes) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ic_navcache_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    auto fresh = [&] { // a new run: nothing of the last one in memory
+        engine.reset();
+        SetUp();
+        nav->cacheDir = dir.string();
+        Log::ClearLines();
+    };
+    auto cached = [&] {
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path());
+        return files;
+    };
+    const std::string level = std::string(kGround) + "," + kBuilding + "," + AgentJson("Agent", {0, 0, -15});
+    fresh();
+    ASSERT_TRUE(Load(level)) << error;
+    EXPECT_FALSE(nav->lastMeshFromCache());
+    const float built = Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).Length();
+    ASSERT_EQ(cached().size(), 1u);
+    const std::filesystem::path file = cached()[0];
+
+    fresh();
+    ASSERT_TRUE(Load(level)) << error;
+    EXPECT_TRUE(nav->lastMeshFromCache());
+    EXPECT_TRUE(Logged("from the cache"));
+    EXPECT_TRUE(Agent("Agent")->isOnNavMesh());
+    EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).Length(), built, 1e-4f);
+
+    fresh(); // other geometry: built, and kept beside the first
+    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Agent", {0, 0, -15}))) << error;
+    EXPECT_FALSE(nav->lastMeshFromCache());
+    EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).Length(), 30.0f, 0.1f);
+    EXPECT_EQ(cached().size(), 2u);
+
+    // Damaged files: a flipped byte in a tile, a cut-off end, garbage.
+    const auto size = std::filesystem::file_size(file);
+    for (const std::string damage : {"flip", "cut", "garbage"}) {
+        SCOPED_TRACE(damage);
+        if (damage == "flip") {
+            std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+            f.seekg(std::streamoff(size - 40));
+            const char c = char(f.get());
+            f.seekp(std::streamoff(size - 40));
+            f.put(char(c ^ 0x5a));
+        } else if (damage == "cut") {
+            std::filesystem::resize_file(file, size / 2);
+        } else {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << "ICNAVMSH not really";
+        }
+        fresh();
+        ASSERT_TRUE(Load(level)) << error;
+        EXPECT_FALSE(nav->lastMeshFromCache());
+        EXPECT_TRUE(Logged("cached mesh not used"));
+        EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).Length(), built, 1e-4f);
+        EXPECT_EQ(std::filesystem::file_size(file), size) << "the build wrote the file again";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(NavScene, NextSceneGetsItsOwnMeshAndDebugLines) {
