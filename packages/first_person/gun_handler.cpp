@@ -23,7 +23,10 @@ void CharacterMotor::Update() {
 void FirstPersonController::Awake() {
     if (!view)
         if (auto* cam = gameObject().GetComponentInChildren<ic::Camera>()) view = &cam->transform();
-    if (view) pitch_ = view->localEulerAngles().x;
+    if (view) {
+        pitch_ = view->localEulerAngles().x;
+        if (pitch_ > 180) pitch_ -= 360; // Euler angles read 0..360; looking up is negative here
+    }
 }
 
 void FirstPersonController::Update() {

@@ -233,6 +233,29 @@ TEST_F(FpsInput, OnlyThePlatformJumpButtonJumps) {
     EXPECT_FALSE(motor->jumpInput());
 }
 
+TEST_F(FpsInput, TheLookTurnsTheBodyAndPitchesTheViewAndTheMoveFollowsTheHeading) {
+    ic::Transform& body = Obj("Body")->transform();
+    in().InjectAxis("Mouse X", 1); // look units this frame: lookSensitivity (2) degrees each
+    in().InjectAxis("Mouse Y", 1);
+    Tick();
+    in().InjectAxis("Mouse X", 0);
+    in().InjectAxis("Mouse Y", 0);
+    Tick();
+    EXPECT_NEAR(body.eulerAngles().y, 2, 1e-3);
+    EXPECT_NEAR(Obj("Body/View")->transform().localEulerAngles().x, 358, 1e-3); // looking up 2 degrees
+    EXPECT_NEAR(engine_->FindObjectOfType<fps::FirstPersonController>()->pitch(), -2, 1e-3);
+    // Turned to face +X, "forward" walks along +X.
+    body.setEulerAngles(ic::Vec3{0, 90, 0});
+    const ic::Vec3 from = body.position();
+    in().InjectAxis("Vertical", 1);
+    Run(0.5f);
+    in().InjectAxis("Vertical", 0);
+    Tick();
+    const ic::Vec3 moved = body.position() - from;
+    EXPECT_GT(moved.x, 2.0f); // 5 m/s for half a second
+    EXPECT_NEAR(moved.z, 0, 0.05f);
+}
+
 TEST_F(FpsInput, ActiveButtonSwitchesTheOnScreenFireButtonOn) {
     auto* button = Obj("Controls")->GetComponent<joystick::TouchButton>();
     EXPECT_FALSE(button->enabled());
