@@ -454,7 +454,9 @@ def level_content(i, lv):
             box("Core", (0, 3, 0), (6, 6, 6), "#5ab0ff", emissionEnabled=True, emission="#2060a0"),
             volume("FailZone", (0, 2, -7), (14, 4, 6), "failcaller", marker="#d8413a"),
         ]})
-        kids.append(place("EnemyMech", WANDERER, (0, 0, 25), (0, 0, 0), tag="Mech"))
+        # The mech starts between the player and the city, 30 m ahead of the spawn point and more than 60 m
+        # (20 s of its walk) from the fail volume, so it is met before it can reach the reactor.
+        kids.append(place("EnemyMech", WANDERER, (-20, 0, -25), (0, 0, 0), tag="Mech"))
     elif extra == "fires":
         fires = {"name": "Fires", "active": False, "position": [20, 0, 20], "children": [
             {"name": "Fire%d" % k, "position": [k * 3 - 3, 0, 0], "components": [
@@ -544,7 +546,7 @@ def dialog(name, title, color, buttons, children=()):
     # CoverPanel: while it is up, the touch controls and the minimap's overlay neither draw nor take fingers.
     return ui(name, [stretch(), image(DIM), {"type": "CoverPanel"}], [
         # Opaque, so nothing of the game (the time's-up message, the HUD) shows through the box.
-        ui("Box", [at(640, 360, 620, 420), image(PANEL[:7])], [
+        ui("Box", [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (620, 420)), image(PANEL[:7])], [
             ui("TitleBar", [rect((0, 1), (1, 1), (0, -45), (0, 90)), image(color, raycast=False)], [
                 text("Title", title, 44, stretch(), WHITE, bold=True)])] + list(children) + list(buttons)),
     ], active=False)
@@ -558,10 +560,11 @@ def dialog_canvas():
                [call(gm, "GameManager1", "OnTapPause")], 30) | {"active": False},
         # The briefing, the intel pop-up of a level that starts with one, and PLAY stack without overlapping.
         ui("PlayPanel", [stretch(), image("#05080d99"), {"type": "PanelSwitch"}, {"type": "CoverPanel"}], [
-            ui("Briefing", [at(640, 475, 760, 210), image(PANEL)], [
+            # Anchored to the screen's top, bottom and centre, so they stay apart on wide phones too.
+            ui("Briefing", [corner(0.5, 1, 0, -138, 760, 200), image(PANEL)], [
                 text("Caption", "MISSION", 30, rect((0, 1), (1, 1), (0, -30), (0, 50)), GOLD, bold=True),
                 text("Statement", "", 30, rect((0, 0), (1, 1), (0, -20), (-60, -90)))]),
-            button("Play", "PLAY", GREEN, at(640, 110, 220, 84),
+            button("Play", "PLAY", GREEN, corner(0.5, 0, 0, 30, 220, 84),
                    [call(gm, "GameManager1", "StartGame"), call("Canvas/PlayPanel", "PanelSwitch", "Hide"),
                     call(gm, "GameManager1", "HideAttempts")], 38),
         ], active=False),
@@ -571,14 +574,14 @@ def dialog_canvas():
         # The timer's message (its text's parent), under the HUD's top row; its button opens the time's-up
         # dialog at once, else the failed dialog follows five seconds later and covers it.
         # Narrower than the dialog box, so the failed dialog hides it whole, clear of its title.
-        ui("TimeUp", [at(640, 430, 600, 84), image("#8a1d18e0", raycast=False)], [
+        ui("TimeUp", [rect((0.5, 0.5), (0.5, 0.5), (0, 70), (600, 84)), image("#8a1d18e0", raycast=False)], [
             text("Text", "", 34, rect((0, 0), (1, 1), (-70, 0), (-160, 0)), WHITE, bold=True),
             button("Dialog", "OK", ORANGE, rect((1, 0.5), (1, 0.5), (-74, 0), (120, 56)),
                    [call("Dialogs", "GameDialogs_GC02", "Dia_TimesUp")], 26)], active=False),
         ui("Hint", [corner(0.5, 1, 0, -80, 720, 60), image(DIM, raycast=False)], [
             text("Text", "", 26, stretch(8))], active=False),
         # Between the briefing and PLAY, and in play clear of the stick, the weapon buttons and the minimap.
-        ui("Intel", [at(660, 280, 600, 160), image(PANEL), {"type": "PanelSwitch"}], [
+        ui("Intel", [rect((0.5, 0.5), (0.5, 0.5), (20, -112), (600, 160)), image(PANEL), {"type": "PanelSwitch"}], [
             text("Text", "", 24, rect((0, 0), (1, 1), (-75, 0), (-190, -20))),
             button("Close", "OK", GREEN, rect((1, 0.5), (1, 0.5), (-80, 0), (130, 56)),
                    [call("Canvas/Intel", "PanelSwitch", "Hide")], 26),

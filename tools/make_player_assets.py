@@ -224,7 +224,7 @@ def controls():
             button("hit3", [0.89, 0.22, 0.09, 0.16], "Throw"),
             button("Jump", [0.69, 0.04, 0.09, 0.16]),
             button("Crouch", [0.59, 0.04, 0.09, 0.16]),
-            button("Sprint", [0.02, 0.7, 0.09, 0.16]),
+            button("Sprint", [0.02, 0.6, 0.09, 0.16]),  # below the HUD's health bar on wide screens too
         ],
     }
 

@@ -56,23 +56,30 @@ class Layers : public HeadlessGame {
         return !f.is_null() && f["drawn"].get<bool>();
     }
 
-    // A UI element's rectangle in canvas units (the screen's pixels at 1280x720), placed as the
-    // layout places it from the scene's anchors, walking up to its canvas.
-    static ic::Rect UiRect(const GameRun& r, const std::string& path) {
+    // The canvases' size in their units on a screen of w x h pixels: 1280x720 matched halfway
+    // between the width and the height.
+    static ic::Vec2 CanvasSize(float w, float h) {
+        const float scale = std::sqrt((w / kW) * (h / kH));
+        return {w / scale, h / scale};
+    }
+    // A UI element's rectangle in canvas units, placed as the layout places it from the scene's
+    // anchors, walking up to its canvas of that size.
+    static ic::Rect UiRect(const GameRun& r, const std::string& path, ic::Vec2 canvas) {
         Json f = r.Fields(path, "UIRect");
         const size_t slash = path.rfind('/');
-        if (f.is_null() || slash == std::string::npos) return {0, 0, kW, kH}; // the canvas
+        if (f.is_null() || slash == std::string::npos) return {0, 0, canvas.x, canvas.y}; // the canvas
         auto v = [&](const char* k) { return ic::Vec2(f[k][0].get<float>(), f[k][1].get<float>()); };
-        return ic::ui::UIRect::Place(UiRect(r, path.substr(0, slash)), v("anchorMin"), v("anchorMax"), v("pivot"),
-                                     v("anchoredPosition"), v("sizeDelta"));
+        return ic::ui::UIRect::Place(UiRect(r, path.substr(0, slash), canvas), v("anchorMin"), v("anchorMax"),
+                                     v("pivot"), v("anchoredPosition"), v("sizeDelta"));
     }
-    // The area of the touch button of that name, in the same units.
-    static ic::Rect ControlRect(const GameRun& r, const std::string& button) {
+    // The area of the touch button of that name (screen fractions), in the same units.
+    static ic::Rect ControlRect(const GameRun& r, const std::string& button, ic::Vec2 canvas) {
         if (const Json* o = r.Object(kRobotControls))
             for (auto& c : (*o)["components"])
                 if (c["type"] == "TouchButton" && c["fields"]["buttonName"] == button) {
                     const Json& a = c["fields"]["area"];
-                    return {a[0].get<float>() * kW, a[1].get<float>() * kH, a[2].get<float>() * kW, a[3].get<float>() * kH};
+                    return {a[0].get<float>() * canvas.x, a[1].get<float>() * canvas.y, a[2].get<float>() * canvas.x,
+                            a[3].get<float>() * canvas.y};
                 }
         ADD_FAILURE() << "no touch button " << button;
         return {};
@@ -131,9 +138,15 @@ TEST_F(Layers, EveryDialogCoversTheTouchControlsAndTheMinimapAndPlayBringsThemBa
 }
 
 TEST_F(Layers, PanelsOfTheStartAndTheDialogsLeaveEachOtherAndTheTouchButtonsClear) {
-    for (const char* scene : {"GamePlay", "GamePlay_GC02"}) {
-        SCOPED_TRACE(scene);
-        GameRun r = Play(std::string("--scene ") + scene + " --dt 0.05 --frames 2");
+    struct Case {
+        const char* scene;
+        int w, h; // the screen: the reference size and a wide phone
+    };
+    for (const Case& c : {Case{"GamePlay", 1280, 720}, Case{"GamePlay_GC02", 1280, 720}, Case{"GamePlay", 2400, 1080}}) {
+        SCOPED_TRACE(std::string(c.scene) + " at " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        GameRun r = Play(std::string("--scene ") + c.scene + " --dt 0.05 --frames 2 --size " + std::to_string(c.w) +
+                         "x" + std::to_string(c.h));
+        const ic::Vec2 canvas = CanvasSize(float(c.w), float(c.h));
         struct Pair {
             std::string a, b;
         };
@@ -143,18 +156,23 @@ TEST_F(Layers, PanelsOfTheStartAndTheDialogsLeaveEachOtherAndTheTouchButtonsClea
             {"Canvas/PlayPanel/Play", "Canvas/Intel/Close"},
             {"Canvas/PlayPanel/Play", "Canvas/Intel"},
             {"Canvas/PlayPanel/Briefing", "Canvas/Intel"},
+            {"Canvas/PlayPanel/Briefing", "Canvas/Attempts"},
             {"Canvas/TimeUp", "Canvas/FailedPanel/Box/TitleBar"},
             {"Canvas/SuccessPanel/Box/Result", "Canvas/SuccessPanel/Box/TitleBar"},
             {"Canvas/SuccessPanel/Box/Result", "Canvas/SuccessPanel/Box/Next"},
         };
         auto rectOf = [&](const std::string& what) {
-            return what.rfind("touch ", 0) == 0 ? ControlRect(r, what.substr(6)) : UiRect(r, what);
+            return what.rfind("touch ", 0) == 0 ? ControlRect(r, what.substr(6), canvas) : UiRect(r, what, canvas);
         };
+        // The HUD and the robot's touch buttons do not sit on each other.
+        for (const char* button : {"hit1", "hit2", "hit3", "Jump", "Crouch", "Sprint"})
+            for (const char* hud : {"Kills", "Health", "HealthBar", "Timer", "Weapons", "Ammo", "FireButton", "SwitchButton"})
+                apart.push_back({std::string("touch ") + button, std::string("HUDCanvas/HUD/") + hud});
         for (const Pair& p : apart) EXPECT_FALSE(Overlap(rectOf(p.a), rectOf(p.b))) << p.a << " overlaps " << p.b;
         // The time's-up message stays up under the failed dialog it opens: the box hides all of it.
         EXPECT_TRUE(Inside(rectOf("Canvas/TimeUp"), rectOf("Canvas/FailedPanel/Box")));
         for (const char* box : {"Canvas/PlayPanel/Briefing", "Canvas/Intel", "Canvas/PlayPanel/Play"})
-            EXPECT_TRUE(Inside(rectOf(box), {0, 0, kW, kH})) << box << " leaves the screen";
+            EXPECT_TRUE(Inside(rectOf(box), {0, 0, canvas.x, canvas.y})) << box << " leaves the screen";
         for (const char* t : {"Kills", "Time", "Score"}) {
             const std::string path = std::string("Canvas/SuccessPanel/Box/Result/") + t;
             EXPECT_TRUE(Inside(rectOf(path), rectOf("Canvas/SuccessPanel/Box"))) << path;
