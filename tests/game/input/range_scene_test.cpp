@@ -74,6 +74,22 @@ TEST_F(RangeScene, AFingerInTheShootZoneAndTheFireButtonFellTheTargetAndSpendRou
     EXPECT_TRUE(refilled.Active("Range/AmmoCrate2"));
 }
 
+TEST_F(RangeScene, AFingerHeldInTheShootZoneSpendsPastZeroAndThenTheFireButtonShowsTheNoBulletsNotice) {
+    // Held from frame 30 to 430: a shot per 0.12 s fire interval, the rifle's 30-round magazine, a 1.5 s
+    // reload, more shots.
+    const Json script = {Touch(30, "Began"), Touch(430, "Ended"), Button(440, "button_down"),
+                         Button(441, "button_up")};
+    GameRun notice = Run(450, script);
+    EXPECT_LT(Rounds(notice), 0);
+    EXPECT_TRUE(notice.HasLog("Dont shoot "));
+    EXPECT_TRUE(notice.Active("Canvas/NoBullet"));
+    EXPECT_FALSE(notice.Active("Canvas/Rounds/Count"));
+    GameRun later = Run(440 + 125, script); // 2 s later
+    EXPECT_FALSE(later.Active("Canvas/NoBullet"));
+    EXPECT_FALSE(later.Active("Canvas/Rounds/Count"));
+    EXPECT_EQ(Rounds(later), Rounds(notice)); // nothing was fired
+}
+
 TEST_F(RangeScene, TheZoomButtonNarrowsTheViewAndTheWheelStepsTheZoomLevelThroughTheSlider) {
     GameRun r = Run(40, Json::array({{{"frame", 30}, {"button_down", "Fire2"}}, {{"frame", 31}, {"button_up", "Fire2"}},
                                      Axis(34, "Mouse ScrollWheel", 0.1), Axis(35, "Mouse ScrollWheel", 0)}));
