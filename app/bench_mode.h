@@ -15,7 +15,7 @@ namespace ic::app {
 
 class BenchMode {
 public:
-    static constexpr int64_t kDefaultFrames = 600;
+    static constexpr int64_t kDefaultFrames = 300; // the level 4 bot wins after about 600 frames
     static constexpr int64_t kWarmupFrames = 120;
 
     explicit BenchMode(int64_t measuredFrames) : measured_(measuredFrames) {}
