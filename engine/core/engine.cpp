@@ -308,6 +308,7 @@ void Engine::AdoptObject(GameObject* obj, Transform* parent) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->adopted_ = true;
+        FileTag(this, *o);
         for (Transform* c : o->transform().children()) stack.push_back(&c->gameObject());
     }
     if (parent) {
@@ -463,21 +464,43 @@ GameObject* Engine::Find(std::string_view name) const {
     return found;
 }
 
-GameObject* Engine::FindWithTag(std::string_view tag) const {
-    GameObject* found = nullptr;
-    VisitObjects([&](GameObject& o) { return o.tag == tag && (found = &o); }, false);
-    return found;
+// By tag: only the objects filed under the tag are looked at (object.cpp); the
+// answer comes in scene order (depth first), as a walk of the whole scene would give.
+namespace {
+// Sibling indices from the root down: sorting these orders objects depth first.
+std::vector<size_t> ScenePosition(const std::vector<GameObject*>& roots, const GameObject& o) {
+    std::vector<size_t> key;
+    for (const Transform* t = &o.transform(); t; t = t->parent()) {
+        if (const Transform* p = t->parent()) {
+            const auto& c = p->children();
+            key.push_back(size_t(std::find(c.begin(), c.end(), t) - c.begin()));
+        } else {
+            key.push_back(size_t(std::find(roots.begin(), roots.end(), &t->gameObject()) - roots.begin()));
+        }
+    }
+    std::reverse(key.begin(), key.end());
+    return key;
 }
+} // namespace
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    VisitObjects(
-        [&](GameObject& o) {
-            if (o.tag == tag) out.push_back(&o);
-            return false;
-        },
-        false);
+    if (const std::vector<GameObject*>* list = TagList(tag))
+        for (GameObject* o : *list)
+            if (o->activeInHierarchy()) out.push_back(o);
+    if (out.size() > 1) {
+        std::vector<std::pair<std::vector<size_t>, GameObject*>> keyed;
+        keyed.reserve(out.size());
+        for (GameObject* o : out) keyed.emplace_back(ScenePosition(roots_, *o), o);
+        std::sort(keyed.begin(), keyed.end());
+        for (size_t i = 0; i < out.size(); ++i) out[i] = keyed[i].second;
+    }
     return out;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    const std::vector<GameObject*> all = FindGameObjectsWithTag(tag);
+    return all.empty() ? nullptr : all.front();
 }
 
 // ---------------------------------------------------------------------------
@@ -1385,7 +1408,7 @@ static Json DescribeForCopy(const GameObject& o) {
     WriteContext wc{WriteMode::Ids};
     Json j;
     j["name"] = o.name;
-    j["tag"] = o.tag;
+    j["tag"] = o.tag.str();
     j["layer"] = o.layer;
     j["active"] = o.activeSelf();
     const Transform& t = o.transform();
@@ -1491,7 +1514,7 @@ Json Engine::BuildDump() const {
         Json j;
         j["path"] = o->transform().path();
         j["name"] = o->name;
-        j["tag"] = o->tag;
+        j["tag"] = o->tag.str();
         j["layer"] = o->layer;
         j["active_self"] = o->activeSelf();
         j["active"] = o->activeInHierarchy();

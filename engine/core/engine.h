@@ -190,6 +190,12 @@ class Engine {
     void OnBehaviourEnabled(Behaviour& b);
     void OnBehaviourDisabled(Behaviour& b);
     void AdoptObject(GameObject* obj, Transform* parent); // takes ownership
+    // Tag lists (object.cpp): adopted objects are filed under their tag until freed.
+    friend class ObjectTag;
+    friend class GameObject;
+    static void FileTag(const Engine* lists, GameObject& o);
+    static void UnfileTag(GameObject& o);
+    const std::vector<GameObject*>* TagList(std::string_view tag) const;
     void WakeObject(GameObject& obj);                      // Awake/OnEnable after creation
     void OnObjectActivated(GameObject& obj);
     void OnObjectDeactivated(GameObject& obj);

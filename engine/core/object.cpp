@@ -3,6 +3,7 @@
 #include "engine/core/registry.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace ic {
 
@@ -284,7 +285,61 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {
     AttachComponent(std::move(t), FindTypeInfo(typeid(Transform)));
 }
 
+// ---------------------------------------------------------------------------
+// Tag lists: per engine, per tag, the adopted objects carrying it (any order;
+// each object knows its slot, so filing and unfiling cost O(1)).
+
+namespace {
+using TagLists = std::unordered_map<std::string, std::vector<GameObject*>>;
+std::unordered_map<const Engine*, TagLists>& AllTagLists() {
+    static auto* lists = new std::unordered_map<const Engine*, TagLists>(); // outlives every object
+    return *lists;
+}
+} // namespace
+
+void Engine::FileTag(const Engine* lists, GameObject& o) {
+    if (o.tagLists_ || !lists) return;
+    std::vector<GameObject*>& list = AllTagLists()[lists][o.tag.value_];
+    o.tagLists_ = lists;
+    o.tagSlot_ = list.size();
+    list.push_back(&o);
+}
+
+void Engine::UnfileTag(GameObject& o) {
+    if (!o.tagLists_) return;
+    auto& engineLists = AllTagLists()[o.tagLists_];
+    auto it = engineLists.find(o.tag.value_);
+    if (it != engineLists.end()) {
+        std::vector<GameObject*>& list = it->second;
+        if (o.tagSlot_ < list.size() && list[o.tagSlot_] == &o) {
+            list[o.tagSlot_] = list.back();
+            list[o.tagSlot_]->tagSlot_ = o.tagSlot_;
+            list.pop_back();
+        }
+        if (list.empty()) engineLists.erase(it);
+    }
+    if (engineLists.empty()) AllTagLists().erase(o.tagLists_);
+    o.tagLists_ = nullptr;
+}
+
+const std::vector<GameObject*>* Engine::TagList(std::string_view tag) const {
+    auto e = AllTagLists().find(this);
+    if (e == AllTagLists().end()) return nullptr;
+    auto it = e->second.find(std::string(tag));
+    return it == e->second.end() ? nullptr : &it->second;
+}
+
+ObjectTag& ObjectTag::operator=(std::string value) {
+    if (value == value_) return *this;
+    const Engine* filed = owner_->tagLists_;
+    Engine::UnfileTag(*owner_);
+    value_ = std::move(value);
+    Engine::FileTag(filed, *owner_);
+    return *this;
+}
+
 GameObject::~GameObject() {
+    Engine::UnfileTag(*this);
     // Components go in reverse order; the transform (first) last.
     while (!components_.empty()) components_.pop_back();
 }

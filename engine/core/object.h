@@ -278,13 +278,37 @@ class Behaviour : public Component {
 
 // ---------------------------------------------------------------------------
 
+// A game object's tag: reads as its text; assigning it files the object under
+// the new tag in the engine's tag lists, so that a look-up by tag walks only the
+// objects carrying it, not the whole scene.
+class ObjectTag {
+  public:
+    ObjectTag(const ObjectTag&) = delete;
+    ObjectTag& operator=(const ObjectTag& other) { return *this = other.value_; }
+    ObjectTag& operator=(std::string value);
+    ObjectTag& operator=(const char* value) { return *this = std::string(value ? value : ""); }
+    operator const std::string&() const { return value_; }
+    const std::string& str() const { return value_; }
+    bool empty() const { return value_.empty(); }
+    const char* c_str() const { return value_.c_str(); }
+    friend bool operator==(const ObjectTag& a, std::string_view b) { return a.value_ == b; }
+    friend std::string operator+(const std::string& a, const ObjectTag& b) { return a + b.value_; }
+
+  private:
+    friend class GameObject;
+    friend class Engine;
+    explicit ObjectTag(GameObject* owner) : owner_(owner) {}
+    GameObject* owner_;
+    std::string value_ = "Untagged";
+};
+
 class GameObject final : public Object {
   public:
     GameObject(std::string name = "GameObject");
     ~GameObject() override;
 
     std::string name;
-    std::string tag = "Untagged";
+    ObjectTag tag{this};
     int layer = 0;
 
     Transform& transform() const { return *transform_; }
@@ -333,6 +357,9 @@ class GameObject final : public Object {
     bool activeInHierarchy_ = false; // false until the engine adopts the object
     bool destroyRequested_ = false;
     bool adopted_ = false; // belongs to the engine's scene
+    friend class ObjectTag;
+    const Engine* tagLists_ = nullptr; // the engine whose tag lists hold this object
+    size_t tagSlot_ = 0;               // its place in the list of its tag
 };
 
 } // namespace ic

@@ -165,3 +165,55 @@ TEST(EulerConvention, RoundTripsAndAppliesRollPitchYaw) {
 
 } // namespace
 } // namespace ic::test
+
+namespace ic::test {
+namespace {
+
+// Look-ups by tag follow tag changes, activation, copies and destruction, and
+// answer in scene order as a walk of the whole scene does.
+TEST_F(Lifecycle, TagListsFollowTagChangesActivationAndDestruction) {
+    ASSERT_TRUE(Load(R"({"objects": [
+      {"name": "A", "tag": "Enemy", "children": [{"name": "A1", "tag": "Enemy"}]},
+      {"name": "B", "tag": "Enemy"},
+      {"name": "C", "tag": "Player"},
+      {"name": "D", "tag": "Enemy", "active": false}
+    ]})")) << error;
+    auto names = [&](const char* tag) {
+        Strings out;
+        for (GameObject* o : engine->FindGameObjectsWithTag(tag)) out.push_back(o->name);
+        return out;
+    };
+    EXPECT_EQ(names("Enemy"), (Strings{"A", "A1", "B"}));
+    EXPECT_EQ(engine->FindWithTag("Player")->name, "C");
+    EXPECT_EQ(engine->FindWithTag("Nobody"), nullptr);
+
+    engine->Find("C")->tag = "Enemy"; // a tag change moves the object between the lists
+    EXPECT_EQ(names("Enemy"), (Strings{"A", "A1", "B", "C"}));
+    EXPECT_EQ(engine->FindWithTag("Player"), nullptr);
+
+    engine->Find("A")->SetActive(false); // the child goes with its parent
+    EXPECT_EQ(names("Enemy"), (Strings{"B", "C"}));
+    GameObject* d = nullptr;
+    for (GameObject* r : engine->roots())
+        if (r->name == "D") d = r;
+    ASSERT_NE(d, nullptr);
+    d->SetActive(true);
+    EXPECT_EQ(names("Enemy"), (Strings{"B", "C", "D"}));
+
+    GameObject* copy = engine->Instantiate(*engine->Find("B"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(names("Enemy").size(), 4u);
+    GameObject* made = engine->CreateObject("E");
+    made->tag = "Enemy";
+    EXPECT_EQ(names("Enemy").size(), 5u);
+
+    engine->Destroy(engine->Find("B"));
+    engine->DestroyImmediate(copy);
+    engine->Tick(0.02f);
+    EXPECT_EQ(names("Enemy"), (Strings{"C", "D", "E"}));
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "F", "tag": "Enemy"}]})")) << error; // the old scene's are gone
+    EXPECT_EQ(names("Enemy"), (Strings{"F"}));
+}
+
+} // namespace
+} // namespace ic::test
