@@ -18,6 +18,7 @@ constexpr double kFloorEvery = 0.1;      // seconds between two looks at the gro
 constexpr float kEntryBeyond = 100;     // metres past the run's length where the run starts (room to line up)
 constexpr float kFireMargin = 15;       // metres before the pull-up where firing stops
 constexpr float kAimHeight = 1;         // metres over the target's feet that shots go for
+constexpr float kApproachHeight = 25;   // metres over the target's feet a jet flies out to the entry of a run at
 constexpr float kExtendDistance = 120;  // metres from the target before a pulled-up jet comes round
 constexpr double kSetupTimeout = 40;    // seconds to reach the entry of a run
 constexpr double kPullUpTimeout = 8;
@@ -271,6 +272,9 @@ void EnemyJet::Update() {
     case Phase::Setup: {
         const ic::Vec3 entry = runTarget_ + runDir_ * (runLength + kEntryBeyond);
         heading = Flat(entry - pos);
+        // Down from the circuit on the way out, still `minClearance` over what lies ahead, so the run
+        // starts low and most of it is flown at `passHeight`, in the target's line of fire.
+        height = std::min(cruise_, runTarget_.y + kApproachHeight);
         if (glm::length(heading) < 70.0f) {
             phase_ = Phase::Run;
             phaseStart_ = now;

@@ -14,7 +14,9 @@
 //            jet is nearer the start of the run: fly out to the entry of a run,
 //            `runLength` in front of the target (or, when buildings or cliffs
 //            block that approach, the nearest clear bearing to its front), so
-//            the pass comes into its view
+//            the pass comes into its view; on the way it comes down from the
+//            circuit to an approach height (25 m over the target's feet, never
+//            below `minClearance` over what lies ahead)
 //   Run      follow the line from the entry to the target, coming down to
 //            `passHeight` over the target's feet where the ground is level
 //            with them (hopping over rocks and the like);

@@ -111,6 +111,7 @@ TEST_F(Jets, AttackInPassesFromThePlayersFrontLowEnoughToBeShotAndPullUpOverHim)
     int passes = 0;
     float closest = 1e9f, lowestNear = 1e9f, lowestAnywhere = 1e9f;
     float frontBearing = -1; // cosine of the bearing of the run, seen from the robot
+    float inLineOfFire = 0;  // seconds of the first run with the jet's 1.5 m box across the guns' 1.4 m line
     for (int i = 0; i < int(80 / kDt); ++i) {
         engine->Tick(kDt);
         const Vec3 p = jet->transform().position();
@@ -125,6 +126,7 @@ TEST_F(Jets, AttackInPassesFromThePlayersFrontLowEnoughToBeShotAndPullUpOverHim)
             lowestNear = std::min(lowestNear, p.y);
             if (flat > 90) frontBearing = glm::normalize(Vec3(p.x, 0, p.z)).z;
         }
+        if (jet->phase() == EnemyJet::Phase::Run && passes == 1 && std::abs(p.y - 1.4f) <= 0.75f) inLineOfFire += kDt;
     }
     EXPECT_GE(passes, 2);
     ASSERT_GE(phases.size(), 5u);
@@ -136,6 +138,7 @@ TEST_F(Jets, AttackInPassesFromThePlayersFrontLowEnoughToBeShotAndPullUpOverHim)
     EXPECT_GT(frontBearing, 0.95f);               // the run comes in ahead of the robot
     EXPECT_LT(lowestNear, 2.2f);                  // into the line of its guns (1.4 m up, the jet 1.5 m tall)
     EXPECT_GT(lowestAnywhere, 1.4f);              // and never onto the ground
+    EXPECT_GT(inLineOfFire, 2.2f) << "the run comes down too late to be shot";
     EXPECT_GT(closest, 8.0f);                     // pulled up over him
     EXPECT_EQ(HP("Jet"), 200);
     EXPECT_LE(DamageManager::PlayerHP, 4000 - 2 * 60); // its rockets found him, pass after pass
