@@ -15,6 +15,8 @@ using ic::Vec3;
 
 namespace {
 
+constexpr float kAimRadius = 0.3f; // metres: about half the hammer head's length, the width of its flight
+
 // In the order the fighting step tests them: the first one down counts.
 const char* const kHitButtons[3] = {"hit2", "hit1", "hit3"};
 
@@ -170,8 +172,10 @@ void MeleeWeaponHandler::ThrowHammer() {
     }
     HammerThrown = true;
 
+    // The aim test sweeps the hammer's own width along the throw, not a thin line from the grip: the hand
+    // is half a metre beside the robot's middle, so a line from it misses the enemy the hammer will strike.
     ic::RaycastHit hit;
-    if (ic::Physics::Raycast(h->position(), dir, hit, 100, SlowMolayer.bits)) {
+    if (ic::Physics::SphereCast(h->position(), kAimRadius, dir, hit, 100, SlowMolayer.bits)) {
         if (hit.distance > 4) {
             ic::Time::setTimeScale(0.2f);
             if (EnableCamMove && PlayerCam && PlayerIniTarget) PlayerCam->SetTarget(h);

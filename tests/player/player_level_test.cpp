@@ -118,7 +118,9 @@ TEST_F(LevelWeapons, TheThrownHammerHitsTheEnemyAheadAndComesBackToTheHand) {
     std::vector<Json> events = {Key(kFight, true, "left shift"), Key(stop, false, "left shift")};
     Press(events, throwAt, "3");
     const std::string enemy = kEnemies + std::to_string(k);
-    GameRun flying = Run(throwAt + 40, events);
+    // A throw at a robot 10 m away slows time to a fifth for 1.2 s of game time (120 frames).
+    GameRun flying = Run(throwAt + 70, events);
+    EXPECT_NEAR(flying.dump["time_scale"].get<float>(), 0.2f, 1e-5f);
     ASSERT_EQ(flying.LogLines("hammer threw: ").size(), 1u);
     auto hammer = Pos(flying, "Hammer");
     ASSERT_EQ(hammer.size(), 3u) << "the hammer is not out of the hand";
@@ -126,23 +128,39 @@ TEST_F(LevelWeapons, TheThrownHammerHitsTheEnemyAheadAndComesBackToTheHand) {
     EXPECT_EQ(EnemyHP(flying, k), 50);
     EXPECT_EQ(flying.CountLog("ApplyDamage on 'Robot" + std::to_string(k) + "' by 'Vozododize'"), 1);
 
-    GameRun back = Run(throwAt + 120, events);
+    GameRun back = Run(throwAt + 220, events);
     EXPECT_EQ(back.CountLog("hammer reset: "), 1);
     EXPECT_FALSE(back.Fields(kBody, "MeleeWeaponHandler")["HammerThrown"].get<bool>());
     EXPECT_NE(back.Object(kBody + "/Hips/Torso/ArmR/ForearmR/HandR/Hammer"), nullptr) << "not caught";
     EXPECT_EQ(EnemyHP(back, k), 50) << "one throw, one hit";
 }
 
+TEST_F(LevelWeapons, AThrowAtTheRobotsFarAheadSlowsTimeWithTheCameraOnTheHammerAndTimeComesBack) {
+    // Thrown from the spawn point at the robots 15-35 m ahead: the hand is beside the robot's middle, the
+    // enemies straight ahead of it. Slow motion lasts 1.2 s of game time, 24 frames at a fifth of 0.05 s.
+    std::vector<Json> events;
+    Press(events, kFight, "3");
+    GameRun slow = Run(kFight + 20, events);
+    ASSERT_EQ(slow.LogLines("hammer threw: ").size(), 1u);
+    EXPECT_NEAR(slow.dump["time_scale"].get<float>(), 0.2f, 1e-5f);
+    EXPECT_EQ(slow.Fields("PlayerRig/CameraRig", "FreeLookCam")["target"], "Hammer");
+
+    GameRun after = Run(kFight + 140, events);
+    EXPECT_NEAR(after.dump["time_scale"].get<float>(), 1.0f, 1e-6f);
+    EXPECT_NE(after.Fields("PlayerRig/CameraRig", "FreeLookCam")["target"], "Hammer");
+}
+
 TEST_F(LevelWeapons, TheTornadoLiftsAndWrecksTheFirstEnemyItMeetsAndLeavesNoneInTheAir) {
     std::vector<Json> events;
     Press(events, kFight, "t");
-    GameRun up = Run(kFight + 40, events);
+    // The tornado goes out after the robot's throw at the robots ahead, which slows time for 120 frames.
+    GameRun up = Run(kFight + 140, events);
     int lifted = 0;
     for (int k = 1; k <= 3; ++k)
         if (Pos(up, kEnemies + std::to_string(k))[1] > 20) lifted = k;
     ASSERT_GT(lifted, 0) << "no enemy lifted";
 
-    GameRun r = Run(kFight + 140, events);
+    GameRun r = Run(kFight + 240, events);
     EXPECT_TRUE(EnemyDown(r, lifted));
     EXPECT_EQ(Killed(r), 1);
     EXPECT_EQ(Score(r), 250);
