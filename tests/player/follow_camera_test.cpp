@@ -138,6 +138,23 @@ TEST_F(FollowCamera, WheelPinchPadAndStickTurnAndZoomWithinTheLimits) {
     }
 }
 
+TEST_F(FollowCamera, AMouseDragOnTheLookPadTurnsTheCameraWithoutFiringAndLeftCtrlFires) {
+    // Shots of the robot's gun out in the scene at the end of a run.
+    auto shots = [](const GameRun& r) {
+        int n = 0;
+        for (const Json& o : r.dump["objects"])
+            if (o["tag"] == "Player" && o["name"] == "Bullet") ++n;
+        return n;
+    };
+    GameRun drag = Run(18, {Pointer(14, 800, 500, true), Pointer(15, 850, 475), Pointer(16, 950, 425),
+                            Pointer(17, 1000, 400)});
+    EXPECT_GT(Orbit(drag)["x"].get<float>(), 10.0f) << "the drag did not turn the camera";
+    EXPECT_EQ(shots(drag), 0) << "the left button on the look pad fired";
+
+    GameRun ctrl = Run(18, {At(14, {{"key_down", "left ctrl"}})});
+    EXPECT_GT(shots(ctrl), 0) << "Left Ctrl did not fire";
+}
+
 // ---------------------------------------------------------------------------
 
 struct Box {
