@@ -113,6 +113,26 @@ TEST_F(EnemyLevels, RobotsOfEveryLevelGoForAPlayerWhoStandsStill) {
     }
 }
 
+// The reactor level (content 1): the mech wanders where its dice send it, so over a
+// handful of seeds it must start far enough from the fail volume in front of the
+// reactor that a player who has not reached it yet has not already lost.
+TEST_F(EnemyLevels, TheReactorsMechStartsFarFromItsFailVolumeWhateverTheSeed) {
+    Seed({{"Tank1", 10}});
+    const Json script = Json::array({ClickAt(kButton, "Canvas/LevelPanel/Level2"), ClickAt(kPlay, "Canvas/PlayPanel/Play")});
+    for (int seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        // The intro (3 s) and 15 s of play.
+        GameRun r = Play("--scene LevelSelection1 --dt 0.05 --seed " + std::to_string(seed) + " --frames " +
+                             std::to_string(AfterPlay(18)), script);
+        ASSERT_EQ(r.code, 0) << r.output;
+        ASSERT_TRUE(r.Active("Levels/Level1/EnemyMech")) << r.Scene();
+        EXPECT_EQ(r.CountLog("EnemyMech"), 0) << "the mech entered the fail volume";
+        EXPECT_FALSE(r.Active("Canvas/FailedPanel"));
+        const auto mech = r.Position("Levels/Level1/EnemyMech");
+        EXPECT_GT(ictest::Distance(mech, {0, 0, 38}), 15.0f) << "the mech is at the reactor";
+    }
+}
+
 // Level 8 (group 1, level 9): while the player stands at the spawn point, more than
 // 100 m away, hunters walk the waypoint circuit with their agents and guards walk it
 // in the Patrol state of their controllers; all of them face the way they walk.
