@@ -17,6 +17,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -165,5 +166,12 @@ inline std::string JsonExcerpt(const nlohmann::json& j, size_t max = 60) {
 
 // The message of an exception of the JSON layer, without the library's prefix.
 inline std::string JsonErrorText(const std::exception& e) { return json_text_detail::LibraryMessage(e); }
+
+// A JSON number that fits a float: 1e39 would turn into infinity.
+inline bool IsFloatNumber(const nlohmann::json& j) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(FLT_MAX);
+}
 
 } // namespace ic

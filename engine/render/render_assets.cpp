@@ -10,7 +10,7 @@ bool ReadColorArray(const Json& j, Color& out) {
     if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
     float v[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
+        if (!IsFloatNumber(j[i])) return false;
         v[i] = j[i].get<float>();
     }
     out = {v[0], v[1], v[2], v[3]};
@@ -19,7 +19,7 @@ bool ReadColorArray(const Json& j, Color& out) {
 bool ReadVec(const Json& j, size_t n, Vec4& out) {
     if (!j.is_array() || j.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
+        if (!IsFloatNumber(j[i])) return false;
         out[static_cast<int>(i)] = j[i].get<float>();
     }
     return true;
@@ -67,7 +67,7 @@ bool ParseMaterialJson(const Json& j, const std::string& src, Material& m, std::
         m.SetColor("_DyeColor", c);
     }
     if (j.contains("glossiness")) {
-        if (!j["glossiness"].is_number()) return fail("glossiness", "must be a number");
+        if (!IsFloatNumber(j["glossiness"])) return fail("glossiness", "must be a number within float range");
         m.SetFloat("_Glossiness", j["glossiness"].get<float>());
     }
     if (j.contains("texture")) {
@@ -112,7 +112,7 @@ bool ParseMaterialJson(const Json& j, const std::string& src, Material& m, std::
         if (!p.is_object()) return fail("properties", "must be an object of named values");
         for (auto it = p.begin(); it != p.end(); ++it) {
             const Json& val = it.value();
-            if (val.is_number()) m.SetFloat(it.key(), val.get<float>());
+            if (IsFloatNumber(val)) m.SetFloat(it.key(), val.get<float>());
             else if (ReadVec(val, 4, v)) m.SetVector(it.key(), v);
             else if (ReadColorArray(val, c)) m.SetColor(it.key(), c);
             else return fail("properties." + it.key(), "must be a number or 3 or 4 numbers");

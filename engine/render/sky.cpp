@@ -80,7 +80,7 @@ bool ReadColor(const nlohmann::json& j, const char* key, Color& out) {
     if (!a.is_array() || a.size() < 3 || a.size() > 4) return false;
     float v[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < a.size(); ++i) {
-        if (!a[i].is_number()) return false;
+        if (!IsFloatNumber(a[i])) return false;
         v[i] = a[i].get<float>();
     }
     out = {v[0], v[1], v[2], v[3]};
@@ -89,7 +89,7 @@ bool ReadColor(const nlohmann::json& j, const char* key, Color& out) {
 
 bool ReadFloat(const nlohmann::json& j, const char* key, float& out) {
     if (!j.contains(key)) return true;
-    if (!j[key].is_number()) return false;
+    if (!IsFloatNumber(j[key])) return false;
     out = j[key].get<float>();
     return true;
 }
