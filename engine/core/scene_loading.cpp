@@ -1,0 +1,233 @@
+#include "engine/core/engine.h"
+#include "engine/core/engine_internal.h"
+#include "engine/core/json_text.h"
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace ic {
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+bool Engine::LoadBuildSettings(const std::string& rel, std::string& error) {
+    Json doc;
+    if (!Assets::ReadJson(rel, doc, error)) return false;
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        error = rel + ": expected {\"scenes\": [...]}";
+        return false;
+    }
+    std::vector<SceneInfo> list;
+    for (size_t i = 0; i < doc["scenes"].size(); ++i) {
+        const Json& s = doc["scenes"][i];
+        SceneInfo info;
+        info.buildIndex = int(i);
+        if (s.is_string()) {
+            info.path = s.get<std::string>();
+        } else if (s.is_object() && s.contains("path") && s["path"].is_string()) {
+            info.path = s["path"].get<std::string>();
+            if (s.contains("name")) info.name = s["name"].get<std::string>();
+        } else {
+            error = rel + ": scenes[" + std::to_string(i) + "]: expected a path or {\"name\", \"path\"}";
+            return false;
+        }
+        if (info.name.empty()) info.name = std::filesystem::path(info.path).stem().string();
+        if (!Assets::Exists(info.path)) {
+            error = rel + ": scenes[" + std::to_string(i) + "]: missing scene file '" + info.path + "'";
+            return false;
+        }
+        list.push_back(info);
+    }
+    buildScenes_ = std::move(list);
+    return true;
+}
+
+const SceneInfo* Engine::FindScene(const std::string& key) const {
+    for (auto& s : buildScenes_)
+        if (s.name == key || s.path == key) return &s;
+    return nullptr;
+}
+
+static bool SceneFor(const Engine& e, const std::vector<SceneInfo>& list, const std::string& key, SceneInfo& out) {
+    for (auto& s : list)
+        if (s.name == key || s.path == key) {
+            out = s;
+            return true;
+        }
+    // Scenes outside the build list can still be loaded by name or path.
+    std::string path = key;
+    if (path.find('/') == std::string::npos) path = "scenes/" + key + ".json";
+    if (Assets::Exists(path)) {
+        out.name = std::filesystem::path(path).stem().string();
+        out.path = path;
+        out.buildIndex = -1;
+        return true;
+    }
+    return false;
+}
+
+bool Engine::LoadScene(const std::string& name) {
+    SceneInfo info;
+    if (!SceneFor(*this, buildScenes_, name, info)) {
+        Log::Error("LoadScene: no scene named '" + name + "'");
+        return false;
+    }
+    impl_->loadPending = true;
+    impl_->pendingScene = info;
+    return true;
+}
+
+bool Engine::LoadScene(int index) {
+    if (index < 0 || index >= int(buildScenes_.size())) {
+        Log::Error("LoadScene: no scene with build index " + std::to_string(index));
+        return false;
+    }
+    impl_->loadPending = true;
+    impl_->pendingScene = buildScenes_[size_t(index)];
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) {
+    auto op = std::make_shared<AsyncOperation>();
+    SceneInfo info;
+    if (!SceneFor(*this, buildScenes_, name, info)) {
+        op->error = "no scene named '" + name + "'";
+        op->isDone = true;
+        Log::Error("LoadSceneAsync: " + op->error);
+        return op;
+    }
+    impl_->asyncOp = op;
+    impl_->asyncStage = 0;
+    impl_->asyncScene = info;
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int index) {
+    if (index < 0 || index >= int(buildScenes_.size())) {
+        auto op = std::make_shared<AsyncOperation>();
+        op->error = "no scene with build index " + std::to_string(index);
+        op->isDone = true;
+        Log::Error("LoadSceneAsync: " + op->error);
+        return op;
+    }
+    return LoadSceneAsync(buildScenes_[size_t(index)].path);
+}
+
+void Engine::UnloadScene() {
+    for (auto& s : subsystems_) s->SceneUnloading();
+    impl_->pendingStarts.clear();
+    impl_->invokes.clear();
+    impl_->delayedDestroys.clear();
+    // Every routine ends with the scene: taken out of the list first, so that no destroyed
+    // behaviour scans it, and freed after the objects.
+    std::vector<RoutineEntry> routines = std::move(impl_->routines);
+    impl_->routines.clear();
+    for (auto& r : routines) r.dead = true;
+    while (!roots_.empty()) DestroyNow(roots_.back());
+    impl_->invokes.clear();
+    impl_->invokesToPurge = false;
+    for (auto* list : {&routines, &impl_->routines})
+        for (auto& r : *list)
+            if (r.handle && !r.running) r.handle.destroy();
+    impl_->routines.clear();
+    for (auto& p : impl_->pass) p.clear();
+    for (auto& h : impl_->holes) h = 0;
+    impl_->owned.clear();
+    active_ = {};
+}
+
+bool Engine::LoadSceneNow(const std::string& key, std::string& error) {
+    SceneInfo info;
+    if (!SceneFor(*this, buildScenes_, key, info)) {
+        // A plain file path outside scenes/ (tests, --scene FILE).
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(key, ec)) {
+            info.path = key;
+            info.name = std::filesystem::path(key).stem().string();
+        } else {
+            error = "no scene named '" + key + "'";
+            Log::Error("scene load failed: " + error);
+            UnloadScene();
+            lastLoadError_ = error;
+            return false;
+        }
+    }
+    std::string text;
+    bool ok = false;
+    if (std::filesystem::is_regular_file(info.path)) {
+        std::ifstream in(info.path, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+        ok = bool(in) || !text.empty();
+        if (!ok) error = "cannot read " + info.path;
+    } else {
+        ok = Assets::ReadText(info.path, text, error);
+    }
+    Json doc;
+    if (ok) {
+        ok = ParseJsonText(text, info.path, doc, error);
+    }
+    if (!ok) {
+        Log::Error("scene load failed: " + error);
+        UnloadScene();
+        lastLoadError_ = error;
+        return false;
+    }
+    return ActivateLoadedScene(info, doc, error);
+}
+
+bool Engine::LoadSceneFromText(const std::string& text, const std::string& sceneName, std::string& error) {
+    Json doc;
+    if (!ParseJsonText(text, sceneName, doc, error)) {
+        UnloadScene();
+        return false;
+    }
+    SceneInfo info;
+    info.name = sceneName;
+    info.path = sceneName;
+    return ActivateLoadedScene(info, doc, error);
+}
+
+// The object list of a scene document; throws LoadError when the document is not a scene.
+const Json& SceneObjectList(const Json& doc, const std::string& path) {
+    if (!doc.is_object()) throw LoadError(path + ": expected a scene object {\"objects\": [...]}");
+    for (auto& [k, v] : doc.items())
+        if (k != "objects" && k != "name" && k != "comment") throw LoadError(path + ": unknown scene key '" + k + "'");
+    if (!doc.contains("objects") || !doc["objects"].is_array()) throw LoadError(path + ": expected \"objects\": [...]");
+    return doc["objects"];
+}
+
+bool Engine::ActivateLoadedScene(const SceneInfo& info, const Json& doc, std::string& error) {
+    UnloadScene();
+    BuildResult built;
+    try {
+        built = BuildObjects(SceneObjectList(doc, info.path), info.path, nullptr, nullptr);
+    } catch (const std::exception& e) {
+        error = e.what();
+        Log::Error("scene load failed: " + error);
+        lastLoadError_ = error;
+        return false;
+    }
+    lastLoadError_.clear();
+    active_ = info;
+    for (GameObject* r : built.roots) AdoptObject(r, nullptr);
+    for (GameObject* r : built.roots) r->UpdateActiveInHierarchyNoWake(true);
+    // Wake in scene order (parents before children), template contents included.
+    std::vector<Ref<GameObject>> order;
+    for (GameObject* o : AllObjects()) order.emplace_back(o);
+    for (auto& r : order)
+        if (GameObject* o = r.get()) WakeObject(*o);
+    for (auto& s : subsystems_) s->SceneLoaded();
+    return true;
+}
+
+} // namespace ic
