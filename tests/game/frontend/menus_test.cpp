@@ -165,7 +165,7 @@ TEST_F(Menus, SettingsChangeAtOnceAndSurviveARestart) {
     EXPECT_NEAR(applied["render_scale"].get<double>(), 0.6, 1e-4);
     EXPECT_EQ(applied["frame_rate_cap"], 0);
     EXPECT_EQ(applied["look_y"], -1.0);
-    // Part 1.1's keys are not touched by the settings.
+    // The game's own progress keys are not touched by the settings.
     for (const char* key : {"Tank1", "LevelOpen", "Mode", "Enviroment"}) EXPECT_TRUE(r.Pref(key).is_null()) << key;
 
     // A new start: applied from the store before the menu shows; the screen shows the stored values.
