@@ -187,7 +187,7 @@ def hud():
         slider,
         button("Back", "BACK", STEEL, at(100, 680, 160, 56), [call(menu, menu, "OnBtnBack")], size=24),
         button("PauseBtn", "II", STEEL, at(1230, 680, 70, 60), [call(menu, menu, "OnTapPause")], size=30),
-        text("Hint", "Mouse look  Left button fire  Right button zoom  Wheel zoom level  WASD move  Space jump",
+        text("Hint", "Mouse look  Left Ctrl fire  Right button zoom  Wheel zoom level  WASD move  Space jump",
              18, at(640, 20, 1100, 28), "#c8d4ea"),
         paused,
     ])
