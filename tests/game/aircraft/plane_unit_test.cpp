@@ -123,7 +123,7 @@ TEST_F(PlaneUnit, ThrottleUpReachesTopSpeedAndStaysThereThenCoastsDownToTheFlyin
         const bool exhaust = PlaneAnim()->GetBool("VEDOVA PLANE EXAUST BOOL");
         if (Field("exaustfloat") < 1.25f) exhaustSeenOff |= !exhaust;
         if (Field("exaustfloat") > 1.35f) exhaustSeenOn |= exhaust;
-        if (Field("exaustfloat") > 1.35f) EXPECT_TRUE(exhaust) << i;
+        if (Field("exaustfloat") > 1.35f) { EXPECT_TRUE(exhaust) << i; }
     }
     EXPECT_TRUE(exhaustSeenOff);
     EXPECT_TRUE(exhaustSeenOn);
@@ -171,8 +171,8 @@ TEST_F(PlaneUnit, FlyingFastFollowsTheStallSpeedEveryTwentiethOfASecond) {
         Tick();
         const bool fast = PlaneAnim()->GetBool("VEDOVA PLANE IF FLYING FAST");
         // Sent when the counter was just cleared, from the speed before that step's limits.
-        if (Field("gyrotiming") == 0 && Plane()->forwardSpeed() > -0.14f) EXPECT_FALSE(fast) << i;
-        if (Field("gyrotiming") == 0 && Plane()->forwardSpeed() < -0.16f) EXPECT_TRUE(fast) << i;
+        if (Field("gyrotiming") == 0 && Plane()->forwardSpeed() > -0.14f) { EXPECT_FALSE(fast) << i; }
+        if (Field("gyrotiming") == 0 && Plane()->forwardSpeed() < -0.16f) { EXPECT_TRUE(fast) << i; }
         if (Field("gyrotiming") != 0 && fast != (Plane()->forwardSpeed() <= -0.15f)) ++lagged;
     }
     EXPECT_GT(lagged, 0); // between updates the parameter keeps its last value
