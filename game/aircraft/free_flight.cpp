@@ -68,52 +68,11 @@ void FreeFlightHud::Register() {
 
 // ---------------------------------------------------------------------------
 
-void FreeFlightMenu::Update() {
-    if (!pausePanel) return; // the mode screen's copy has no panel
-    if (ic::Input::Main().GetKeyDown("p")) {
-        if (paused_)
-            OnTapResume();
-        else
-            OnTapPause();
-    }
-}
-
-void FreeFlightMenu::OnBtnFreeFlight() {
-    ic::Time::setTimeScale(1);
-    ic::SceneManager::LoadScene("FreeFlight");
-}
-
-void FreeFlightMenu::OnTapPause() {
-    paused_ = true;
-    ic::Time::setTimeScale(0);
-    Show(pausePanel.get(), true);
-    Show(pauseBtn.get(), false);
-    Show(controls.get(), false);
-}
-
-void FreeFlightMenu::OnTapResume() {
-    paused_ = false;
-    ic::Time::setTimeScale(1);
-    Show(pausePanel.get(), false);
-    Show(pauseBtn.get(), true);
-    Show(controls.get(), true);
-}
-
-void FreeFlightMenu::OnBtnBack() {
-    ic::Time::setTimeScale(1);
-    ic::SceneManager::LoadScene("ModeSelection");
-}
+void FreeFlightMenu::OnBtnFreeFlight() { Enter("FreeFlight"); }
 
 void FreeFlightMenu::Register() {
-    ic::Registry::Get()
-        .Component<FreeFlightMenu>("FreeFlightMenu")
-        .Field("pausePanel", &FreeFlightMenu::pausePanel)
-        .Field("pauseBtn", &FreeFlightMenu::pauseBtn)
-        .Field("controls", &FreeFlightMenu::controls)
-        .Handler("OnBtnFreeFlight", &FreeFlightMenu::OnBtnFreeFlight)
-        .Handler("OnTapPause", &FreeFlightMenu::OnTapPause)
-        .Handler("OnTapResume", &FreeFlightMenu::OnTapResume)
-        .Handler("OnBtnBack", &FreeFlightMenu::OnBtnBack);
+    RegisterMenu(ic::Registry::Get().Component<FreeFlightMenu>("FreeFlightMenu"))
+        .Handler("OnBtnFreeFlight", &FreeFlightMenu::OnBtnFreeFlight);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "game/frontend/side_scene_menu.h"
 #include "packages/joystick/virtual_input.h"
 
 #include <string>
@@ -35,23 +36,11 @@ class FreeFlightHud : public ic::Behaviour {
     float flashLeft_ = 0; // real seconds
 };
 
-class FreeFlightMenu : public ic::Behaviour {
+class FreeFlightMenu : public SideSceneMenu {
   public:
-    ic::Ref<ic::GameObject> pausePanel; // shown while paused
-    ic::Ref<ic::GameObject> pauseBtn;   // hidden while paused
-    ic::Ref<ic::GameObject> controls;   // on-screen flight controls, hidden while paused
-
-    void Update() override;
-
     void OnBtnFreeFlight(); // mode screen: into "FreeFlight"
-    void OnTapPause();
-    void OnTapResume();
-    void OnBtnBack(); // to the mode screen, time running again
 
     static void Register();
-
-  private:
-    bool paused_ = false;
 };
 
 class TouchAxisButton final : public joystick::VirtualControl {

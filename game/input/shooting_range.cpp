@@ -11,12 +11,6 @@
 
 namespace game {
 
-namespace {
-void Show(ic::GameObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
-} // namespace
-
 void RangeRounds::Awake() { FPSInputControllerMobile::bulletCount = std::max(0, startRounds); }
 
 void RangeRounds::Register() {
@@ -106,52 +100,11 @@ void ShootingRangeMenu::Start() {
     if (QuillfernAds* ads = QuillfernAds::Instance()) ads->HideBanner();
 }
 
-void ShootingRangeMenu::Update() {
-    if (!pausePanel) return; // the mode screen's copy has no panel
-    if (ic::Input::Main().GetKeyDown("p")) {
-        if (paused_)
-            OnTapResume();
-        else
-            OnTapPause();
-    }
-}
-
-void ShootingRangeMenu::OnBtnShootingRange() {
-    ic::Time::setTimeScale(1);
-    ic::SceneManager::LoadScene("ShootingRange");
-}
-
-void ShootingRangeMenu::OnTapPause() {
-    paused_ = true;
-    ic::Time::setTimeScale(0);
-    Show(pausePanel.get(), true);
-    Show(pauseBtn.get(), false);
-    Show(controls.get(), false);
-}
-
-void ShootingRangeMenu::OnTapResume() {
-    paused_ = false;
-    ic::Time::setTimeScale(1);
-    Show(pausePanel.get(), false);
-    Show(pauseBtn.get(), true);
-    Show(controls.get(), true);
-}
-
-void ShootingRangeMenu::OnBtnBack() {
-    ic::Time::setTimeScale(1);
-    ic::SceneManager::LoadScene("ModeSelection");
-}
+void ShootingRangeMenu::OnBtnShootingRange() { Enter("ShootingRange"); }
 
 void ShootingRangeMenu::Register() {
-    ic::Registry::Get()
-        .Component<ShootingRangeMenu>("ShootingRangeMenu")
-        .Field("pausePanel", &ShootingRangeMenu::pausePanel)
-        .Field("pauseBtn", &ShootingRangeMenu::pauseBtn)
-        .Field("controls", &ShootingRangeMenu::controls)
-        .Handler("OnBtnShootingRange", &ShootingRangeMenu::OnBtnShootingRange)
-        .Handler("OnTapPause", &ShootingRangeMenu::OnTapPause)
-        .Handler("OnTapResume", &ShootingRangeMenu::OnTapResume)
-        .Handler("OnBtnBack", &ShootingRangeMenu::OnBtnBack);
+    RegisterMenu(ic::Registry::Get().Component<ShootingRangeMenu>("ShootingRangeMenu"))
+        .Handler("OnBtnShootingRange", &ShootingRangeMenu::OnBtnShootingRange);
 }
 
 void RegisterInputTypes() {

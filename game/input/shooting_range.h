@@ -17,6 +17,7 @@
 #include "engine/physics/collider.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/frontend/side_scene_menu.h"
 #include "packages/weapons/projectile.h"
 
 namespace game {
@@ -73,24 +74,13 @@ class RangeWheelZoom : public ic::Behaviour {
     static void Register();
 };
 
-class ShootingRangeMenu : public ic::Behaviour {
+class ShootingRangeMenu : public SideSceneMenu {
   public:
-    ic::Ref<ic::GameObject> pausePanel; // shown while paused
-    ic::Ref<ic::GameObject> pauseBtn;   // hidden while paused
-    ic::Ref<ic::GameObject> controls;   // on-screen controls, hidden while paused
-
     void Start() override; // in the range: the mode screen's banner comes down
-    void Update() override;
 
     void OnBtnShootingRange(); // mode screen: into "ShootingRange"
-    void OnTapPause();
-    void OnTapResume();
-    void OnBtnBack(); // to the mode screen, time running again
 
     static void Register();
-
-  private:
-    bool paused_ = false;
 };
 
 void RegisterInputTypes();
