@@ -36,6 +36,7 @@ void RegisterMatchTypes(); // game/match/register_match.cpp
 void RegisterHudTypes();   // game/hud/register_hud.cpp
 void RegisterAircraftTypes(); // game/aircraft/register_aircraft.cpp
 void RegisterInputTypes();    // game/input/shooting_range.cpp
+void RegisterSceneryTypes();  // game/scenery/register_scenery.cpp
 
 void RegisterGameTypes() {
     // Enums before the types whose fields use them.
@@ -100,6 +101,8 @@ void RegisterGameTypes() {
     // Touch zones, the first-person controls and the shooting range.
     RegisterInputTypes();
 
+    // Scenery: rotators, emissive colours, particle sounds, spawners, doors and their tween.
+    RegisterSceneryTypes();
 }
 
 void AddGameServices(ic::Engine& engine) {

@@ -23,6 +23,7 @@ import random
 
 from assetgen import at, call, find, rect, stretch
 from make_frontend_scenes import selected_robot_looks
+from city_scenery import TEMPLATES as SCENERY_TEMPLATES, city_scenery, level8_gate
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -134,6 +135,7 @@ def city(name, ground, walls, roofs, lit, seed):
             box("Road", (0, 0.01, 0), (18, 0.02, 600), "#2a2d33", collider=False),
             box("CrossRoad", (0, 0.01, 0), (600, 0.02, 18), "#2a2d33", collider=False)]
     n = 0
+    blocks = []  # (number, x, z, width, height, depth) of each building
     for gx in range(-5, 6):
         for gz in range(-5, 6):
             x, z = gx * 48, gz * 48
@@ -147,6 +149,8 @@ def city(name, ground, walls, roofs, lit, seed):
             extra = {"emissionEnabled": True, "emission": lit} if lit and rnd.random() < 0.5 else {}
             kids.append(box("Building%d" % n, (x, h / 2, z), (w, h, d), rnd.choice(walls), **extra))
             kids.append(box("Roof%d" % n, (x, h + 0.4, z), (w * 0.8, 0.8, d * 0.8), roofs, collider=False))
+            blocks.append((n, x, z, w, h, d))
+    kids += city_scenery(blocks, walls, roofs, lit, seed)
     return {"name": name, "children": kids}
 
 
@@ -208,6 +212,11 @@ def write_environments():
             json.dump(root, f, indent=1)
             f.write("\n")
         paths.append(path)
+    for path, make in SCENERY_TEMPLATES.items():  # the pieces the cities' env spawners place
+        os.makedirs(os.path.dirname(os.path.join(ROOT, "assets", path)), exist_ok=True)
+        with open(os.path.join(ROOT, "assets", path), "w") as f:
+            json.dump(make(), f, indent=1)
+            f.write("\n")
     return paths
 
 
@@ -475,6 +484,7 @@ def level_content(i, lv):
             place("Wanderer%d" % k, WANDERER, (-20 + k * 8, 0, 40), (0, 180, 0)) for k in range(4)]})
         kids.append(volume("Gate", (0, 2, -20), (30, 4, 6), "newsetter", {"set": base + "/Reinforcements"},
                            marker="#8a4fd8"))
+        kids.append({"name": "GateDoors", "position": [0, 0, -20], "children": level8_gate()})
     elif extra == "spawners":
         kids += spawners(base)
     content = {"name": "Level%d" % i, "active": False, "children": kids}

@@ -366,6 +366,8 @@ def sandbox():
                                "children": [label("Weapon")]}]})
     objs.append({"name": "WeaponKey", "components": [
         {"type": "ButtonShortcut", "fields": {"buttonName": "NextWeapon", "button": "WeaponCanvas/WeaponButton"}}]})
+    # Debug key of the test yard: Left Alt goes back to the first scene of the build list.
+    objs.append({"name": "DebugKeys", "components": [{"type": "AS_basicSceneKeys"}]})
     return {"name": "RobotSandbox",
             "comment": "Arena for the player robot: ground, ramp, steps, a low roof, buildings, crates, "
                        "slow-motion targets, dummies, spikes and a weapon rack.",

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_util.h"
+#include "engine/render/global_illumination.h"
 #include "engine/render/instance_list.h"
 #include "engine/render/light.h"
 #include "engine/render/particle_system.h"
@@ -116,6 +117,7 @@ void RenderSubsystem::Render() {
             server_.AddPointLight({l->transform().position(), l->color, l->intensity, l->range});
         }
     }
+    for (const PointLight& l : GlobalIllumination::EmissiveLights()) server_.AddPointLight(l);
     for (Renderer* r : InstanceList<Renderer>::All()) {
         auto* mr = dynamic_cast<MeshRenderer*>(r);
         if (!mr || !mr->isDrawn() || !mr->meshData() || !mr->drawMaterial()) continue;
@@ -240,7 +242,10 @@ void RenderSubsystem::EndGUI() {
     if (!window_.IsMinimized()) window_.SwapBuffers();
 }
 
-void RenderSubsystem::SceneUnloading() { RenderSettings::Reset(); }
+void RenderSubsystem::SceneUnloading() {
+    RenderSettings::Reset();
+    GlobalIllumination::Clear();
+}
 
 void RenderSubsystem::Shutdown() {
     if (!initialised_) return;
@@ -261,6 +266,7 @@ void RenderSubsystem::Dump(Json& out) {
     r["visible"] = lastStats_.visible;
     r["drawCalls"] = lastStats_.drawCalls;
     r["particles"] = lastStats_.particles;
+    r["emissive_lights"] = GlobalIllumination::EmissiveLights().size();
     out["render"] = r;
 }
 

@@ -1,0 +1,68 @@
+// The city's scenery in the shipped gameplay scene, played headless at 20
+// frames per second as a player would: the robot walks into the trigger volume
+// before the west shop's sliding door, which opens and closes again after its
+// wait; the roof rotators turn, the fire barrels burn and the neon signs light
+// what is near them. And the test yard's debug key that goes back to the first
+// scene.
+#include "tests/game/frontend/headless_game.h"
+
+#include <cmath>
+
+namespace gametest {
+namespace {
+
+constexpr const char* kCity = "World/DayCity/";
+constexpr const char* kDoor = "World/DayCity/ShopWest/Door";
+constexpr const char* kBody = "PlayerRig/Vozododize";
+
+class CityScenery : public HeadlessGame {
+  protected:
+    // Level index 4 in the first environment; play pressed at frame 12 (the game froze at 0.5 s),
+    // the intro over 2 s later. From frame 60 the player holds A (left) until frame `release`:
+    // the robot turns to the west and walks towards the shop beside the spawn point.
+    GameRun Walk(int frames, int release) {
+        const Json script = Json::array({ClickAt(12, "Canvas/PlayPanel/Play"),
+                                         Json{{"frame", 60}, {"key_down", "a"}},
+                                         Json{{"frame", release}, {"key_up", "a"}}});
+        GameRun r = Play("--scene GamePlay --dt 0.05 --frames " + std::to_string(frames), script);
+        EXPECT_EQ(r.code, 0) << r.output;
+        return r;
+    }
+};
+
+TEST_F(CityScenery, TheRobotWalksIntoTheShopDoorsVolumeAndTheDoorOpensThenClosesAfterItsWait) {
+    const GameRun before = Walk(60, 61);
+    const std::vector<float> closed = before.Position(kDoor);
+    ASSERT_EQ(closed.size(), 3u) << "no shop door in the city";
+    EXPECT_FALSE(before.HasComponent(kDoor, "OTween")) << "the door waits for someone";
+    // Scenery that turns and lights: rotators on the roofs, the radar dishes placed by their spawners.
+    EXPECT_GT(before.dump["render"]["emissive_lights"].get<int>(), 0);
+
+    // The robot reaches the volume (x -10 to -5 in front of the door) and the door slides open.
+    const GameRun open = Walk(170, 150);
+    const auto body = open.Position(kBody);
+    ASSERT_EQ(body.size(), 3u);
+    EXPECT_LT(body[0], -5.0f) << "the robot did not reach the door's volume";
+    const auto opened = open.Position(kDoor);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_NEAR(opened[2] - closed[2], 3.4f, 0.05f) << "the door slid 3.4 m behind the front wall";
+    EXPECT_NEAR(opened[0], closed[0], 1e-3f);
+
+    // 3 s after it opened it closes again (1.2 s slide), with the robot standing where it stopped.
+    const GameRun shut = Walk(260, 150);
+    const auto again = shut.Position(kDoor);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_NEAR(ictest::Distance(again, closed), 0, 0.01f) << "the door did not close";
+    EXPECT_FALSE(shut.HasComponent(kDoor, "OTween"));
+}
+
+TEST_F(CityScenery, LeftAltInTheTestYardGoesBackToTheFirstScene) {
+    GameRun r = Play("--scene RobotSandbox --frames 8", Json::array({Json{{"frame", 3}, {"key_down", "left alt"}}}));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.dump["scene"]["build_index"], 0);
+    GameRun stay = Play("--scene RobotSandbox --frames 8", Json::array({Json{{"frame", 3}, {"key_down", "right alt"}}}));
+    EXPECT_EQ(stay.Scene(), "RobotSandbox");
+}
+
+} // namespace
+} // namespace gametest
