@@ -1,6 +1,7 @@
 """Shared parts of the asset generators: writing (or checking) their output
 files and walking the object trees they build."""
 import argparse
+import json
 import os
 import sys
 
@@ -16,34 +17,64 @@ def find(obj, pred):
     return None
 
 
+def tool_name():
+    """The generator being run, as "tools/NAME.py"."""
+    main = sys.modules.get("__main__")
+    return "tools/" + os.path.basename(getattr(main, "__file__", "") or "generator.py")
+
+
+def generated_note(tool=None):
+    """The first key of every JSON file a generator writes: which tool wrote it."""
+    return "%s: edit the tool, not this file" % (tool or tool_name())
+
+
+def stamp(rel, text, tool):
+    """A JSON object file's text with the "generated" key first (other files as they are)."""
+    if not rel.endswith(".json") or not isinstance(text, str):
+        return text
+    doc = json.loads(text)
+    if not isinstance(doc, dict):
+        return text
+    indent = 2 if text.startswith("{\n  \"") else 1
+    doc = dict([("generated", generated_note(tool))] + [(k, v) for k, v in doc.items() if k != "generated"])
+    return json.dumps(doc, indent=indent) + "\n"
+
+
 def run(description, default_out, files):
-    """Command line of a generator: writes `files` (relative path -> text, a
-    callable building that dict) under --out, or with --check reports the files
-    on disk that differ and returns 1."""
+    """Command line of a generator: writes `files` (relative path -> text or
+    bytes, a callable building that dict) under --out, every JSON object file
+    with a "generated" key naming the tool first; or with --check compares
+    them with the files there and fails (exit code 1) naming the first file
+    that differs, as a test of CTest does for every generator."""
     ap = argparse.ArgumentParser(description=description)
     ap.add_argument("--out", default=default_out, help="output folder")
     ap.add_argument("--check", action="store_true", help="compare with the files on disk instead of writing")
     args = ap.parse_args()
-    texts = files()
+    tool = tool_name()
+    texts = {rel: stamp(rel, text, tool) for rel, text in files().items()}
     stale = []
     for rel, text in texts.items():
         path = os.path.join(args.out, rel)
+        data = text if isinstance(text, bytes) else text.encode("utf-8")
         if args.check:
             try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != text:
+                with open(path, "rb") as f:
+                    if f.read() != data:
                         stale.append(rel)
             except OSError:
-                stale.append(rel)
+                stale.append(rel + " (missing)")
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
+        with open(path, "wb") as f:
+            f.write(data)
     if args.check:
         if stale:
-            print("out of date: " + ", ".join(stale), file=sys.stderr)
+            print("%s: %s differs from what the tool writes (%d of %d files out of date); run python3 %s"
+                  % (tool, os.path.relpath(os.path.join(args.out, stale[0])), len(stale), len(texts), tool), file=sys.stderr)
+            if len(stale) > 1:
+                print("also out of date: " + ", ".join(stale[1:]), file=sys.stderr)
             return 1
-        print("%d files up to date" % len(texts))
+        print("%s: %d files up to date" % (tool, len(texts)))
         return 0
     print("wrote %d files under %s" % (len(texts), os.path.normpath(args.out)))
     return 0

@@ -12,8 +12,8 @@ template, ground, streets and ramps).
 The model's parts follow the rig paths of tools/animgen.py (Robo, Chassis,
 Chassis/WheelFront, ...), so its clips fold them. Layers: 8 player, 9 ground
 and walls, 11 enemies; the UI on "UI". The robot in the sandbox is a copy of
-assets/templates/PlayerRobot.json fitted out with weapons and the HUD's GameUI
-on its camera, as the gameplay scenes have it.
+assets/templates/PlayerRobot.json placed with weapons and the HUD's GameUI on
+its camera by its placement's overrides, as the gameplay scenes have it.
 Only the Python standard library is used.
 """
 
@@ -23,7 +23,6 @@ import os
 import sys
 
 import assetgen
-from assetgen import find
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PLAYER, GROUND, ENEMY = 8, 9, 11
@@ -238,21 +237,35 @@ def template():
 
 # --------------------------------------------------------------------------- the sandbox
 
+ROBOT_CAMERA = "Player/CameraRig/Pivot/MainCamera"
+
+
 def robot():
-    """The robot template with weapons and the HUD on its camera."""
+    """The robot template placed as "Player", its placement adding the weapons to the body and the
+    HUD to the camera."""
     with open(os.path.join(ROOT, "assets", "templates", "PlayerRobot.json")) as f:
         rig = json.load(f)
     rig["name"] = "Player"
-    body = find(rig, lambda o: o.get("id") == "robot")
-    body.setdefault("children", []).append(
-        {"name": "Weapons", "id": "robot_weapons", "template": "templates/player/robot_weapons.json",
-         "position": [0, 1.4, 0.8]})
-    cam = find(rig, lambda o: o.get("tag") == "MainCamera")
-    cam["id"] = "robot_camera"
-    cam["components"].append({"type": "GameUI", "fields": {
-        "Robot": "#robot_weapons", "Robotweapon": "#robot_weapons",
-        "Bike": "GameManager/Bike/Weapons", "bikeweapon": "GameManager/Bike/Weapons"}})
-    return rig
+
+    def below(pred):  # the path inside the placed template of the first object for which pred holds
+        def walk(o, prefix):
+            if pred(o):
+                return prefix
+            for c in o.get("children", []):
+                p = walk(c, prefix + "/" + c["name"] if prefix else c["name"])
+                if p is not None:
+                    return p
+            return None
+        return walk(rig, "")
+    cam = below(lambda o: o.get("tag") == "MainCamera")
+    assert "Player/" + cam == ROBOT_CAMERA, cam
+    return {"name": "Player", "template": "templates/PlayerRobot.json", "overrides": [
+        {"path": below(lambda o: o.get("id") == "robot"), "children": [
+            {"name": "Weapons", "id": "robot_weapons", "template": "templates/player/robot_weapons.json",
+             "position": [0, 1.4, 0.8]}]},
+        {"path": cam, "components": [{"type": "GameUI", "fields": {
+            "Robot": "#robot_weapons", "Robotweapon": "#robot_weapons",
+            "Bike": "GameManager/Bike/Weapons", "bikeweapon": "GameManager/Bike/Weapons"}}]}]}
 
 
 def block(name, pos, scale, color, layer=GROUND, rot=(0, 0, 0), shape="Box", collider=None):
@@ -295,7 +308,7 @@ def sandbox():
         "overrides": [{"path": "", "type": "Transformation", "fields": {
             "Player": "Player/Robot",
             "Robot": "Player",
-            "robocamchild": "#robot_camera",
+            "robocamchild": ROBOT_CAMERA,
             "playerPosition": "Player/Robot",
             "RoboObjects": ["Player/Controls", "Player/HUD/TornadoButton", "GameManager/TransformHUD/ToBikeButton"]}},
             {"path": "Minimap", "type": "MinimapCanvas", "fields": {"target": "Player/Robot"}}]})

@@ -6,11 +6,14 @@ buttons with a darker lower edge (pressed states come from the UI layer's
 state colours), lock markers on locked level buttons, loading panels with a bar
 and its percentage label. Run from the project root:
 
-    python3 tools/make_frontend_scenes.py
+    python3 tools/make_frontend_scenes.py            # writes into assets/
+    python3 tools/make_frontend_scenes.py --check    # fails when the files on disk differ
 """
 import json
 import os
+import sys
 
+import assetgen
 from assetgen import at, call, rect, stretch
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -104,11 +107,11 @@ def scene(name, comment, objects):
     return {"name": name, "comment": comment, "objects": objects}
 
 
+OUTPUT = {}  # path under assets/ -> text
+
+
 def write(name, doc):
-    path = os.path.join(SCENES, name + ".json")
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    OUTPUT["scenes/%s.json" % name] = json.dumps(doc, indent=1) + "\n"
 
 
 # ---------------------------------------------------------------------------
@@ -545,9 +548,7 @@ def settings_scene():
 def settings_template():
     """templates/SettingsPanel.json: the same panel, closed, for a level's pause panel."""
     doc = settings_panel(False, "")
-    with open(os.path.join(ROOT, "assets", "templates", "SettingsPanel.json"), "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    OUTPUT["templates/SettingsPanel.json"] = json.dumps(doc, indent=1) + "\n"
 
 
 def build_settings():
@@ -556,12 +557,15 @@ def build_settings():
               "scenes/ModeSelection.json"] + ["scenes/%s.json" % n for n in GROUP_SCENES] + ["scenes/Settings.json",
                                                                                            "scenes/FreeFlight.json",
                                                                                            "scenes/ShootingRange.json"]
-    with open(os.path.join(ROOT, "assets", "build.json"), "w") as f:
-        json.dump({"scenes": scenes}, f, indent=2)
-        f.write("\n")
+    # Scenes loaded by name only, with no build index: both gameplay names are one file
+    # (tools/make_gameplay_scenes.py writes it).
+    named = [{"name": "GamePlay", "path": "scenes/GamePlay.json"},
+             {"name": "GamePlay_GC02", "path": "scenes/GamePlay.json"}]
+    OUTPUT["build.json"] = json.dumps({"scenes": scenes, "named": named}, indent=2) + "\n"
 
 
-if __name__ == "__main__":
+def build_files():
+    OUTPUT.clear()
     splash()
     main_menu()
     robot_selection()
@@ -582,3 +586,8 @@ if __name__ == "__main__":
     settings_scene()
     settings_template()
     build_settings()
+    return dict(OUTPUT)
+
+
+if __name__ == "__main__":
+    sys.exit(assetgen.run(__doc__.splitlines()[0], os.path.join(ROOT, "assets"), build_files))

@@ -1,26 +1,32 @@
 #!/usr/bin/env python3
-"""Writes the gameplay scenes "GamePlay" and "GamePlay_GC02" and their four
+"""Writes the gameplay scene file (assets/scenes/GamePlay.json, which
+assets/build.json names for both "GamePlay" and "GamePlay_GC02") and its four
 environment templates (assets/templates/environments/).
 
-Each gameplay scene holds the content of all eleven content indices (0-9 for
+The gameplay scene holds the content of all eleven content indices (0-9 for
 the missions, 10 for free battle): a content object with its enemies, intro
 and trigger volumes, a spawn point, an objective list and a time limit per
 index; the match controller, dialogs, timer, objective tracker and level
-set-up; the HUD canvas and the dialog canvas.
+set-up; the HUD canvas and the dialog canvas. Enemies and environments are
+templates (assets/templates/enemies/, assets/templates/environments/) that
+the scene places.
 
-The player is the robot template (assets/templates/PlayerRobot.json), copied
-into the scene so that the match can fit it out where the template does not
-yet: the robot's body is named "Vozododize" and carries the pilot marker, the
-damage receiver with its death hook and the four-weapon rack; the HUD sits on
-its camera. Run from the project root after the robot template changes:
+The player is the robot template (assets/templates/PlayerRobot.json) placed
+as "PlayerRig"; the placement's overrides fit it out for the match where the
+template does not yet: the robot's body is renamed "Vozododize" and gets the
+pilot marker, the damage receiver with its death hook and the four-weapon
+rack; the HUD sits on its camera. Run from the project root after a change
+here or in the robot template:
 
-    python3 tools/make_gameplay_scenes.py
+    python3 tools/make_gameplay_scenes.py            # writes into assets/
+    python3 tools/make_gameplay_scenes.py --check    # fails when the files on disk differ
 """
-import copy
 import json
 import os
 import random
+import sys
 
+import assetgen
 from assetgen import at, call, find, rect, stretch
 from make_frontend_scenes import selected_robot_looks
 from city_scenery import TEMPLATES as SCENERY_TEMPLATES, city_scenery, level8_gate
@@ -208,15 +214,10 @@ def write_environments():
     paths = []
     for i, (name, root) in enumerate(envs):
         path = "templates/environments/env%d_%s.json" % (i, name)
-        with open(os.path.join(ROOT, "assets", path), "w") as f:
-            json.dump(root, f, indent=1)
-            f.write("\n")
+        OUTPUT[path] = json.dumps(root, indent=1) + "\n"
         paths.append(path)
     for path, make in SCENERY_TEMPLATES.items():  # the pieces the cities' env spawners place
-        os.makedirs(os.path.dirname(os.path.join(ROOT, "assets", path)), exist_ok=True)
-        with open(os.path.join(ROOT, "assets", path), "w") as f:
-            json.dump(make(), f, indent=1)
-            f.write("\n")
+        OUTPUT[path] = json.dumps(make(), indent=1) + "\n"
     return paths
 
 
@@ -252,46 +253,71 @@ def weapon_looks():
         {"type": "ButtonShortcut", "fields": {"buttonName": "Fire2", "button": SWITCH_BUTTON}}]}
 
 
+PLAYER_TEMPLATE = "templates/PlayerRobot.json"
+
+
 def player_rig():
-    """The robot template, fitted out for the match where it is not yet."""
-    with open(os.path.join(ROOT, "assets", "templates", "PlayerRobot.json")) as f:
+    """The robot template placed as "PlayerRig" and fitted out for the match by its placement's
+    overrides (where the template is not yet): the body renamed "Vozododize" with the pilot
+    marker, the damage receiver with its death hook, the four-weapon rack and the weapon looks;
+    the rig's own health bar off; a sound source and the HUD on its camera. Returns a view of
+    the placed rig (the template with the same edits, for finding paths in it), its camera in
+    that view, and the placement the scene holds."""
+    with open(os.path.join(ROOT, "assets", PLAYER_TEMPLATE)) as f:
         rig = json.load(f)
-    rig = copy.deepcopy(rig)
     rig["name"] = "PlayerRig"
+    edits = []
+
+    def below(o):  # the path of `o` inside the placed template
+        return rig_path(rig, o).partition("/")[2]
     body = find(rig, lambda o: o.get("name") == "Vozododize") or find(rig, lambda o: o.get("id") == "robot")
-    body["name"] = "Vozododize"
+    fit = {"path": below(body)}
+    if body["name"] != "Vozododize":
+        body["name"] = fit["name"] = "Vozododize"
+    edits.append(fit)
     # The match HUD shows the player's health; the rig's own bar (for sandboxes) would double it.
     own_bar = find(rig, lambda o: o.get("name") == "HealthBar")
-    if own_bar:
+    if own_bar and own_bar.get("active", True):
         own_bar["active"] = False
+        edits.append({"path": below(own_bar), "active": False})
     types = [c["type"] for c in body.get("components", [])]
+    added = []
     if "PlayerPilot" not in types:
-        body["components"].append({"type": "PlayerPilot"})
+        added.append({"type": "PlayerPilot"})
     if "DamageManager" not in types:
-        body["components"].append({"type": "DamageManager", "fields": {
+        added.append({"type": "DamageManager", "fields": {
             "HP": 4000, "HitSound": ["sounds/hit.wav"], "Effect": "templates/effects/wreck.json",
             "healthbar": "HUDCanvas/HUD/HealthBar/Fill"}})
     if "PlayerDead" not in types:
-        body["components"].append({"type": "PlayerDead"})
+        added.append({"type": "PlayerDead"})
+    kids = []
     if not find(body, lambda o: any(c["type"] == "WeaponController" for c in o.get("components", []))):
         # Every switch goes through the NEXT button, so the launcher and the look on the shoulder
         # step together: its own switch button (Fire2) is taken over by a shortcut below.
-        body.setdefault("children", []).append(
+        kids.append(
             {"name": "Weapons", "template": "templates/player/robot_weapons.json", "position": [0, 1.4, 0.8],
              "overrides": [{"path": "", "type": "PlayerInputController", "fields": {"switchButton": ""}}]})
     if not find(body, lambda o: o.get("name") == "WeaponLooks"):
-        body.setdefault("children", []).append(weapon_looks())
+        kids.append(weapon_looks())
+    if added:
+        body.setdefault("components", []).extend(added)
+        fit["components"] = added
+    if kids:
+        body.setdefault("children", []).extend(kids)
+        fit["children"] = kids
     cam = find(rig, lambda o: o.get("tag") == "MainCamera")
-    cam["components"].append(source())
-    cam["components"].append({"type": "GameUI", "enabled": False, "fields": {
+    on_cam = [source(), {"type": "GameUI", "enabled": False, "fields": {
         "killedtext": "HUDCanvas/HUD/Kills/Value",
         "healthtext": "HUDCanvas/HUD/Health/Value",
         "Reloadingtext": "HUDCanvas/HUD/Reloading",
         "ammotext": "HUDCanvas/HUD/Ammo",
         "weaponicons": ["HUDCanvas/HUD/Weapons/Icon%d" % i for i in range(4)],
         "buttonsound": CLICK,
-    }})
-    return rig, cam
+    }}]
+    cam["components"].extend(on_cam)  # the same records: what hud_bodies() adds shows in the placement
+    edits.append({"path": below(cam), "components": on_cam})
+    placed = {"name": "PlayerRig", "template": PLAYER_TEMPLATE, "overrides": [e for e in edits if len(e) > 1]}
+    return rig, cam, placed
 
 
 def rig_path(rig, target):
@@ -674,7 +700,7 @@ def hud_bodies(cam, weapons_path):
 
 
 def gameplay(name, env_paths):
-    rig, cam = player_rig()
+    rig, cam, placed_rig = player_rig()
     cam_path = rig_path(rig, cam)
     body = find(rig, lambda o: o.get("name") == "Vozododize")
     weapons = find(body, lambda o: any(c["type"] == "WeaponController" for c in o.get("components", []))) or \
@@ -725,20 +751,25 @@ def gameplay(name, env_paths):
         {"name": "FrameRate", "components": [{"type": "fpsDisplay", "enabled": False}]},
         {"name": "SpawnPoints", "children": [spawn_point(i, lv) for i, lv in enumerate(LEVELS)]},
         {"name": "Levels", "children": contents},
-        rig,
+        placed_rig,
         hud_canvas(weapons_path),
         dialog_canvas(),
     ]
-    doc = {"name": name,
-           "comment": "Gameplay scene loaded by name, generated by tools/make_gameplay_scenes.py: the content of "
-                      "content indices 0-10, the match flow, the HUD and the dialogs.",
+    doc = {"comment": "The gameplay scenes \"GamePlay\" and \"GamePlay_GC02\" (one file; assets/build.json "
+                      "names it for both): the content of content indices 0-10, the match flow, the HUD and "
+                      "the dialogs.",
            "objects": objs}
-    with open(os.path.join(SCENES, name + ".json"), "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    OUTPUT["scenes/%s.json" % name] = json.dumps(doc, indent=1) + "\n"
+
+
+OUTPUT = {}  # path under assets/ -> text
+
+
+def build_files():
+    OUTPUT.clear()
+    gameplay("GamePlay", write_environments())
+    return dict(OUTPUT)
 
 
 if __name__ == "__main__":
-    paths = write_environments()
-    gameplay("GamePlay", paths)
-    gameplay("GamePlay_GC02", paths)
+    sys.exit(assetgen.run(__doc__.splitlines()[0], os.path.join(ROOT, "assets"), build_files))

@@ -4,6 +4,9 @@
 //
 // Build and run from the project root:
 //   g++ -std=c++20 -O2 tools/make_menu_art.cpp -lstb -o /tmp/make_menu_art && /tmp/make_menu_art assets
+// With --check first (/tmp/make_menu_art --check assets) it writes nothing and fails, naming the
+// first file, when a picture on disk differs from what it would write; the build has it as the
+// make_menu_art target and CTest runs that check.
 #include <stb/stb_image_write.h>
 #include <stb/stb_truetype.h>
 
@@ -126,24 +129,61 @@ void Robot(Canvas& c, float cx, float feet, float s, Rgb body, Rgb glow) {
     Disc(c, cx, feet - 3.3f * s, 0.45f * s, glow);
 }
 
-bool WriteJpg(const std::string& path, const Canvas& c) {
-    auto b = c.Bytes();
-    bool ok = stbi_write_jpg(path.c_str(), c.w, c.h, 3, b.data(), 88) != 0;
+bool g_check = false;  // compare with the files on disk instead of writing
+int g_stale = 0;
+
+void Append(void* context, void* data, int size) {
+    auto* out = static_cast<std::string*>(context);
+    out->append(static_cast<const char*>(data), size_t(size));
+}
+
+// Writes the encoded picture, or with --check compares it with the file there.
+bool Put(const std::string& path, const std::string& bytes, bool encoded) {
+    if (!encoded) {
+        std::fprintf(stderr, "FAILED to encode %s\n", path.c_str());
+        return false;
+    }
+    if (g_check) {
+        std::ifstream in(path, std::ios::binary);
+        std::string disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.is_open() || disk != bytes) {
+            if (g_stale++ == 0)
+                std::fprintf(stderr, "tools/make_menu_art.cpp: %s differs from what the tool writes; run it again\n",
+                             path.c_str());
+            else std::fprintf(stderr, "also out of date: %s\n", path.c_str());
+        }
+        return true;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    bool ok = bool(out);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
     return ok;
 }
 
+bool WriteJpg(const std::string& path, const Canvas& c) {
+    auto b = c.Bytes();
+    std::string bytes;
+    bool encoded = stbi_write_jpg_to_func(Append, &bytes, c.w, c.h, 3, b.data(), 88) != 0;
+    return Put(path, bytes, encoded);
+}
+
 bool WritePng(const std::string& path, const Canvas& c) {
     auto b = c.Bytes();
-    bool ok = stbi_write_png(path.c_str(), c.w, c.h, 3, b.data(), c.w * 3) != 0;
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
-    return ok;
+    std::string bytes;
+    bool encoded = stbi_write_png_to_func(Append, &bytes, c.w, c.h, 3, b.data(), c.w * 3) != 0;
+    return Put(path, bytes, encoded);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string root = argc > 1 ? argv[1] : "assets";
+    int arg = 1;
+    if (arg < argc && std::string(argv[arg]) == "--check") {
+        g_check = true;
+        ++arg;
+    }
+    std::string root = arg < argc ? argv[arg] : "assets";
     Font bold("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
     Font regular("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     if (!bold.ok || !regular.ok) std::fprintf(stderr, "fonts not found: pictures without text\n");
@@ -187,5 +227,6 @@ int main(int argc, char** argv) {
         bold.Draw(c, n == 2 ? "THANK YOU" : "YOUR CHOICE", 30, 150, 285, white);
         ok &= WriteJpg(root + "/consent/ConsentS" + std::to_string(n) + ".jpg", c);
     }
-    return ok ? 0 : 1;
+    if (g_check && ok && g_stale == 0) std::printf("tools/make_menu_art.cpp: 4 files up to date\n");
+    return ok && g_stale == 0 ? 0 : 1;
 }

@@ -4,14 +4,18 @@
 A lit, shadowed ground with a few hundred boxes, a sky, a particle fountain and
 a UI canvas with a button (that plays a sound and spins the tower), a text and
 a fill bar. Run it again after changing it: the output is the same every time.
+
+    python3 tools/make_showcase.py            # writes into assets/
+    python3 tools/make_showcase.py --check    # fails when the file on disk differs
 """
 import json
 import math
 import os
 import sys
 
+import assetgen
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "assets", "scenes", "Showcase.json")
 
 
 def ui(name, rect, *components, children=None):
@@ -106,16 +110,8 @@ def scene():
 
 
 def main():
-    text = json.dumps(scene(), indent=1) + "\n"
-    if "--check" in sys.argv:
-        with open(OUT) as f:
-            if f.read() != text:
-                print("assets/scenes/Showcase.json is out of date: run tools/make_showcase.py")
-                return 1
-        return 0
-    with open(OUT, "w") as f:
-        f.write(text)
-    return 0
+    return assetgen.run(__doc__.splitlines()[0], os.path.join(ROOT, "assets"),
+                        lambda: {"scenes/Showcase.json": json.dumps(scene(), indent=1) + "\n"})
 
 
 if __name__ == "__main__":

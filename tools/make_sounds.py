@@ -4,14 +4,19 @@
 Mono, 16-bit, 22050 Hz WAV files. The output is the same on every run (fixed
 random seeds), so regenerating does not change the files.
 
-    python3 tools/make_sounds.py [output folder]
+    python3 tools/make_sounds.py            # writes into assets/sounds/
+    python3 tools/make_sounds.py --out DIR  # somewhere else
+    python3 tools/make_sounds.py --check    # fails when the files on disk differ
 """
+import io
 import math
 import os
 import random
 import struct
 import sys
 import wave
+
+import assetgen
 
 RATE = 22050
 
@@ -20,14 +25,16 @@ def clamp(x):
     return max(-1.0, min(1.0, x))
 
 
-def write(folder, name, samples):
-    path = os.path.join(folder, name)
+def wav(samples):
+    """The bytes of a mono 16-bit WAV file."""
     frames = b"".join(struct.pack("<h", int(round(clamp(s) * 32767))) for s in samples)
-    with wave.open(path, "wb") as w:
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(frames)
+    return out.getvalue()
     print(f"{os.path.normpath(path)}: {len(samples) / RATE:.2f} s, {os.path.getsize(path)} bytes")
 
 
@@ -157,11 +164,9 @@ SOUNDS = {
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "sounds")
-    os.makedirs(folder, exist_ok=True)
-    for name, make in SOUNDS.items():
-        write(folder, name, make())
+    return assetgen.run(__doc__.splitlines()[0], os.path.join(here, "..", "assets", "sounds"),
+                        lambda: {name: wav(make()) for name, make in SOUNDS.items()})
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -144,9 +144,12 @@ class Engine {
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 
     // --- scenes
-    // Scene list from the build-settings file (assets/build.json by default).
+    // Scene list from the build-settings file (assets/build.json by default): "scenes" in
+    // build-index order, and "named", scenes loaded by name only (no build index), each a
+    // name and a file; several names may share one file.
     bool LoadBuildSettings(const std::string& relPath, std::string& error);
     const std::vector<SceneInfo>& buildScenes() const { return buildScenes_; }
+    const std::vector<SceneInfo>& namedScenes() const { return namedScenes_; }
     // Requests a load at the end of this frame. False (logged) when unknown.
     bool LoadScene(const std::string& name);
     bool LoadScene(int buildIndex);
@@ -233,6 +236,8 @@ class Engine {
     void DestroyNow(GameObject* obj);
     void PurgeDeadInvokes(); // drops delayed calls whose behaviour is gone
     bool ActivateLoadedScene(const SceneInfo& info, const Json& doc, std::string& error);
+    // Loads the scene an entry names, under that entry's name (several names may share a file).
+    bool LoadSceneEntryNow(const SceneInfo& info, std::string& error);
     const SceneInfo* FindScene(const std::string& nameOrPath) const;
 
     EngineConfig config_;
@@ -240,6 +245,7 @@ class Engine {
     std::vector<GameObject*> roots_;
     std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<SceneInfo> buildScenes_;
+    std::vector<SceneInfo> namedScenes_;
     SceneInfo active_;
     std::string lastLoadError_;
     std::unique_ptr<Impl> impl_;

@@ -289,7 +289,8 @@ void Engine::ProcessEndOfFrame() {
     if (impl_->loadPending) {
         impl_->loadPending = false;
         std::string err;
-        LoadSceneNow(impl_->pendingScene.path, err);
+        const SceneInfo info = impl_->pendingScene;
+        LoadSceneEntryNow(info, err);
     }
 }
 

@@ -111,6 +111,8 @@ struct ObjectBuilder {
     ReadContext& ctx;
     BuildScope& scope;
     std::vector<GameObject*>& all;
+    // The root description of a template document, which may say which tool wrote it.
+    const Json* generatedRoot = nullptr;
 
     static void FreeUnadopted(std::vector<GameObject*>& roots);
 
@@ -194,6 +196,82 @@ struct ObjectBuilder {
         }
     }
 
+    // The path of `t` below `root` ("" for the root itself).
+    static std::string PathBelow(const GameObject* root, const Transform* t) {
+        std::string p;
+        for (; t && &t->gameObject() != root; t = t->parent()) p = p.empty() ? t->gameObject().name : t->gameObject().name + "/" + p;
+        return p;
+    }
+
+    // One edit of a placed template (or of the object's own subtree) at `path`: the fields of
+    // a component the object there has ("type", "fields"), its name and switch, and
+    // components and children added to it. Entries apply in order, so a renamed object is
+    // found by its new name in the entries after.
+    void ApplyOverride(GameObject* root, const Json& o, const std::string& at, const std::string& tmpl) {
+        static const std::unordered_set<std::string> kKeys = {"path", "type", "fields", "name", "active",
+                                                              "components", "children", "comment"};
+        if (!o.is_object()) ctx.Fail(at + ": expected {\"path\", ...}, got " + JsonExcerpt(o));
+        for (auto& [k, v] : o.items())
+            if (!kKeys.count(k))
+                ctx.Fail(at + ": unknown key '" + k + "' (path, type and fields, name, active, components, children)");
+        if (o.contains("type") != o.contains("fields")) ctx.Fail(at + ": \"type\" and \"fields\" go together");
+        if (!o.contains("type") && !o.contains("name") && !o.contains("active") && !o.contains("components") &&
+            !o.contains("children"))
+            ctx.Fail(at + ": nothing to change (type and fields, name, active, components or children)");
+        std::string p;
+        if (o.contains("path")) {
+            if (!o["path"].is_string()) ctx.Fail(at + ": \"path\" must be a text");
+            p = o["path"].get<std::string>();
+        }
+        Transform* t = p.empty() ? &root->transform() : root->transform().Find(p);
+        if (!t) {
+            // Name what is there, so a misspelt or renamed step is easy to find.
+            std::string_view rest = p;
+            Transform* last = &root->transform();
+            while (!rest.empty()) {
+                std::string_view step = rest.substr(0, rest.find('/'));
+                Transform* next = last->Find(step);
+                if (!next) break;
+                last = next;
+                rest = step.size() == rest.size() ? std::string_view() : rest.substr(step.size() + 1);
+            }
+            std::string inside = tmpl.empty() ? "under '" + ctx.objectPath + "'" : "in template '" + tmpl + "'";
+            std::string known;
+            for (Transform* c : last->children()) known += (known.empty() ? "" : ", ") + c->gameObject().name;
+            const std::string lastPath = PathBelow(root, last);
+            ctx.Fail(at + ": no object '" + p + "' " + inside + " ('" + std::string(rest.substr(0, rest.find('/'))) +
+                     "' is not a child of " + (lastPath.empty() ? std::string("the root") : "'" + lastPath + "'") +
+                     (known.empty() ? std::string(", which has none") : ", which has " + known) + ")");
+        }
+        GameObject& target = t->gameObject();
+        if (o.contains("name")) {
+            if (!o["name"].is_string() || o["name"].get<std::string>().empty()) ctx.Fail(at + ": \"name\" must be a text");
+            target.name = o["name"].get<std::string>();
+        }
+        if (o.contains("active")) {
+            if (!o["active"].is_boolean()) ctx.Fail(at + ": \"active\" must be true or false");
+            target.activeSelf_ = o["active"].get<bool>();
+        }
+        // Errors below name the object the entry edits.
+        const std::string prevPath = ctx.objectPath;
+        const std::string below = PathBelow(root, t);
+        if (!below.empty()) ctx.objectPath += "/" + below;
+        if (o.contains("components")) AddComponents(&target, o["components"]);
+        if (o.contains("type")) {
+            if (!o["type"].is_string()) ctx.Fail(at + ": \"type\" must be a component type name");
+            std::string type = o["type"].get<std::string>();
+            Component* c = target.GetComponent(type);
+            if (!c) ctx.Fail(at + ": no " + type + " on '" + (below.empty() ? target.name : below) + "'");
+            ReadFields(c->type()->fields, c, o["fields"], ctx, type);
+            ctx.fieldPath.clear();
+        }
+        if (o.contains("children")) {
+            if (!o["children"].is_array()) ctx.Fail(at + ": \"children\" must be an array");
+            for (auto& cj : o["children"]) Build(cj, &target);
+        }
+        ctx.objectPath = prevPath;
+    }
+
     GameObject* Build(const Json& j, GameObject* parent) {
         struct Depth {
             Depth() { ++t_buildDepth; }
@@ -206,7 +284,10 @@ struct ObjectBuilder {
         std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "GameObject";
         ctx.objectPath = prevPath.empty() ? name : prevPath + "/" + name;
         for (auto& [k, v] : j.items())
-            if (!kObjectKeys.count(k)) ctx.Fail("unknown object key '" + k + "'");
+            if (!kObjectKeys.count(k) && !(k == "generated" && &j == generatedRoot))
+                ctx.Fail("unknown object key '" + k + "'");
+        if (&j == generatedRoot && j.contains("generated") && !j["generated"].is_string())
+            ctx.Fail("\"generated\" must be a text (the tool that writes this file)");
 
         GameObject* obj = nullptr;
         if (j.contains("template")) {
@@ -242,19 +323,8 @@ struct ObjectBuilder {
         if (j.contains("overrides")) {
             const Json& ov = j["overrides"];
             if (!ov.is_array()) ctx.Fail("\"overrides\" must be an array");
-            for (size_t i = 0; i < ov.size(); ++i) {
-                const Json& o = ov[i];
-                if (!o.is_object() || !o.contains("type") || !o.contains("fields"))
-                    ctx.Fail("overrides[" + std::to_string(i) + "]: expected {\"path\", \"type\", \"fields\"}");
-                std::string p = o.value("path", "");
-                Transform* t = p.empty() ? &obj->transform() : obj->transform().Find(p);
-                if (!t) ctx.Fail("overrides[" + std::to_string(i) + "]: no child '" + p + "' in the template");
-                std::string type = o["type"].get<std::string>();
-                Component* c = t->gameObject().GetComponent(type);
-                if (!c) ctx.Fail("overrides[" + std::to_string(i) + "]: no " + type + " on '" + t->path() + "'");
-                ReadFields(c->type()->fields, c, o["fields"], ctx, type);
-                ctx.fieldPath.clear();
-            }
+            const std::string tmpl = j.contains("template") ? j["template"].get<std::string>() : std::string();
+            for (size_t i = 0; i < ov.size(); ++i) ApplyOverride(obj, ov[i], "overrides[" + std::to_string(i) + "]", tmpl);
         }
         if (j.contains("children")) {
             if (!j["children"].is_array()) ctx.Fail("\"children\" must be an array");
@@ -304,8 +374,10 @@ void ObjectBuilder::FreeUnadopted(std::vector<GameObject*>& roots) {
 }
 
 // Builds the object descriptions `items` (no copies of the documents are made).
+// A template document has one item, its root, which may carry a "generated" key.
 static Engine::BuildResult BuildList(Engine& engine, const std::vector<const Json*>& items, const std::string& file,
-                                     const std::unordered_map<uint64_t, Object*>* remap, bool loadAssets = false) {
+                                     const std::unordered_map<uint64_t, Object*>* remap, bool loadAssets = false,
+                                     bool templateDoc = false) {
     ReadContext ctx;
     ctx.file = file;
     ctx.loadAssets = loadAssets;
@@ -313,6 +385,7 @@ static Engine::BuildResult BuildList(Engine& engine, const std::vector<const Jso
     scope.file = file;
     Engine::BuildResult result;
     ObjectBuilder b{engine, ctx, scope, result.all};
+    if (templateDoc && items.size() == 1) b.generatedRoot = items[0];
     try {
         try {
             for (const Json* j : items) b.Build(*j, nullptr);
@@ -355,7 +428,7 @@ GameObject* Engine::BuildTemplateRoot(const Template& tmpl, const std::unordered
     try {
         if (std::string cycle = TemplateCycle(tmpl.path); !cycle.empty()) throw LoadError(tmpl.path + ": " + cycle);
         TemplateChainEntry entry(tmpl.path);
-        BuildResult r = BuildList(*this, {&TemplateRootOf(tmpl.root, tmpl.path)}, tmpl.path, remap);
+        BuildResult r = BuildList(*this, {&TemplateRootOf(tmpl.root, tmpl.path)}, tmpl.path, remap, false, true);
         return r.roots.empty() ? nullptr : r.roots.front();
     } catch (const LoadError& e) {
         Log::Error(e.what());
@@ -377,7 +450,7 @@ bool Engine::ValidateText(const std::string& text, const std::string& rel, bool 
         BuildResult r;
         if (isTemplate) {
             TemplateChainEntry entry(rel);
-            r = BuildList(*this, {&TemplateRootOf(doc, rel)}, rel, nullptr, true);
+            r = BuildList(*this, {&TemplateRootOf(doc, rel)}, rel, nullptr, true, true);
         } else {
             std::vector<const Json*> items;
             for (const Json& j : SceneObjectList(doc, rel)) items.push_back(&j);

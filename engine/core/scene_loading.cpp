@@ -18,6 +18,36 @@ namespace ic {
 // ---------------------------------------------------------------------------
 // Scenes
 
+// One scene entry of the build settings: a path, or {"name", "path"}.
+static bool ReadSceneEntry(const Json& s, const std::string& where, SceneInfo& info, std::string& error) {
+    if (s.is_string()) {
+        info.path = s.get<std::string>();
+    } else if (s.is_object() && s.contains("path") && s["path"].is_string()) {
+        for (auto& [k, v] : s.items())
+            if (k != "name" && k != "path" && k != "comment") {
+                error = where + ": unknown key '" + k + "' (name, path)";
+                return false;
+            }
+        info.path = s["path"].get<std::string>();
+        if (s.contains("name")) {
+            if (!s["name"].is_string() || s["name"].get<std::string>().empty()) {
+                error = where + ": \"name\" must be a text";
+                return false;
+            }
+            info.name = s["name"].get<std::string>();
+        }
+    } else {
+        error = where + ": expected a path or {\"name\", \"path\"}";
+        return false;
+    }
+    if (info.name.empty()) info.name = std::filesystem::path(info.path).stem().string();
+    if (!Assets::Exists(info.path)) {
+        error = where + ": missing scene file '" + info.path + "'";
+        return false;
+    }
+    return true;
+}
+
 bool Engine::LoadBuildSettings(const std::string& rel, std::string& error) {
     Json doc;
     if (!Assets::ReadJson(rel, doc, error)) return false;
@@ -25,28 +55,45 @@ bool Engine::LoadBuildSettings(const std::string& rel, std::string& error) {
         error = rel + ": expected {\"scenes\": [...]}";
         return false;
     }
+    for (auto& [k, v] : doc.items())
+        if (k != "scenes" && k != "named" && k != "generated" && k != "comment") {
+            error = rel + ": unknown key '" + k + "' (scenes, named)";
+            return false;
+        }
     std::vector<SceneInfo> list;
     for (size_t i = 0; i < doc["scenes"].size(); ++i) {
-        const Json& s = doc["scenes"][i];
         SceneInfo info;
         info.buildIndex = int(i);
-        if (s.is_string()) {
-            info.path = s.get<std::string>();
-        } else if (s.is_object() && s.contains("path") && s["path"].is_string()) {
-            info.path = s["path"].get<std::string>();
-            if (s.contains("name")) info.name = s["name"].get<std::string>();
-        } else {
-            error = rel + ": scenes[" + std::to_string(i) + "]: expected a path or {\"name\", \"path\"}";
-            return false;
-        }
-        if (info.name.empty()) info.name = std::filesystem::path(info.path).stem().string();
-        if (!Assets::Exists(info.path)) {
-            error = rel + ": scenes[" + std::to_string(i) + "]: missing scene file '" + info.path + "'";
-            return false;
-        }
+        if (!ReadSceneEntry(doc["scenes"][i], rel + ": scenes[" + std::to_string(i) + "]", info, error)) return false;
         list.push_back(info);
     }
+    // Scenes loaded by name only: no build index; one file may serve several names.
+    std::vector<SceneInfo> named;
+    if (doc.contains("named")) {
+        if (!doc["named"].is_array()) {
+            error = rel + ": \"named\" must be an array of {\"name\", \"path\"}";
+            return false;
+        }
+        for (size_t i = 0; i < doc["named"].size(); ++i) {
+            const Json& s = doc["named"][i];
+            const std::string where = rel + ": named[" + std::to_string(i) + "]";
+            if (!s.is_object() || !s.contains("name")) {
+                error = where + ": expected {\"name\", \"path\"}";
+                return false;
+            }
+            SceneInfo info;
+            if (!ReadSceneEntry(s, where, info, error)) return false;
+            for (auto* l : {&list, &named})
+                for (auto& other : *l)
+                    if (other.name == info.name) {
+                        error = where + ": the name '" + info.name + "' is given twice";
+                        return false;
+                    }
+            named.push_back(info);
+        }
+    }
     buildScenes_ = std::move(list);
+    namedScenes_ = std::move(named);
     return true;
 }
 
@@ -62,6 +109,13 @@ static bool SceneFor(const Engine& e, const std::vector<SceneInfo>& list, const 
             out = s;
             return true;
         }
+    // Scenes loaded by name: a name, or the file they share (which loads under its first name).
+    for (bool byName : {true, false})
+        for (auto& s : e.namedScenes())
+            if (byName ? s.name == key : s.path == key) {
+                out = s;
+                return true;
+            }
     // Scenes outside the build list can still be loaded by name or path.
     std::string path = key;
     if (path.find('/') == std::string::npos) path = "scenes/" + key + ".json";
@@ -160,6 +214,10 @@ bool Engine::LoadSceneNow(const std::string& key, std::string& error) {
             return false;
         }
     }
+    return LoadSceneEntryNow(info, error);
+}
+
+bool Engine::LoadSceneEntryNow(const SceneInfo& info, std::string& error) {
     std::string text;
     bool ok = false;
     if (std::filesystem::is_regular_file(info.path)) {
@@ -201,7 +259,10 @@ bool Engine::LoadSceneFromText(const std::string& text, const std::string& scene
 const Json& SceneObjectList(const Json& doc, const std::string& path) {
     if (!doc.is_object()) throw LoadError(path + ": expected a scene object {\"objects\": [...]}");
     for (auto& [k, v] : doc.items())
-        if (k != "objects" && k != "name" && k != "comment") throw LoadError(path + ": unknown scene key '" + k + "'");
+        if (k != "objects" && k != "name" && k != "comment" && k != "generated")
+            throw LoadError(path + ": unknown scene key '" + k + "'");
+    if (doc.contains("generated") && !doc["generated"].is_string())
+        throw LoadError(path + ": \"generated\" must be a text (the tool that writes this file)");
     if (!doc.contains("objects") || !doc["objects"].is_array()) throw LoadError(path + ": expected \"objects\": [...]");
     return doc["objects"];
 }

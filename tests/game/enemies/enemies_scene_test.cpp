@@ -24,9 +24,10 @@ struct Placed {
     std::vector<float> position;
 };
 
-// The enemies a level's first step places, as the shipped scene holds them.
+// The enemies a level's first step places, as the shipped scene holds them (one file behind
+// both gameplay scene names).
 std::vector<Placed> PlacedEnemies(int content) {
-    std::ifstream in(std::string(IC_SOURCE_DIR) + "/assets/scenes/GamePlay_GC02.json");
+    std::ifstream in(std::string(IC_SOURCE_DIR) + "/assets/scenes/GamePlay.json");
     const Json scene = Json::parse(in, nullptr, false);
     std::vector<Placed> out;
     for (auto& top : scene["objects"]) {
