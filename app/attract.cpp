@@ -19,8 +19,8 @@ bool Attract::PlayerActed() const {
 #ifdef IC_HAVE_INPUT
     // Keys, mouse buttons and fingers only: the bot drives named buttons and axes
     // and clicks through the UI, never these.
-    const Input& in = Input::Main();
-    if (in.AnyKeyDown() || in.TouchCount() > 0) return true;
+    const Input& in = Input::Get();
+    if (in.anyKeyDown() || in.touchCount() > 0) return true;
     for (int b = 0; b < 3; ++b)
         if (in.GetMouseButtonDown(b)) return true;
 #endif
@@ -56,8 +56,8 @@ void Attract::BeginFrame() {
     }
     if (scene != kMenuScene) return;
 #ifdef IC_HAVE_INPUT
-    const Input& in = Input::Main();
-    if (PlayerActed() || in.AnyKey() || in.MouseDelta() != Vec2(0.0f)) idleSince_ = now;
+    const Input& in = Input::Get();
+    if (PlayerActed() || in.anyKey() || in.MouseDelta() != Vec2(0.0f)) idleSince_ = now;
 #endif
     if (now - idleSince_ >= kIdleSeconds) StartDemo();
 }
@@ -73,7 +73,7 @@ void Attract::StartDemo() {
     PlayerPrefs::Store().Close();
 #ifdef IC_HAVE_PACKAGES
     analyticsFolder_ = analytics::Client::OutputFolder();
-    eventsBefore_ = analytics::Client::Events().size();
+    eventsBefore_ = analytics::Client::events().size();
     analytics::Client::SetOutputFolder("");
 #endif
     AutoplaySettings s;
@@ -97,9 +97,9 @@ void Attract::SceneLoaded() {
     leaving_ = false;
     PlayerPrefs::Store().Open(dataDir_);
 #ifdef IC_HAVE_PACKAGES
-    std::vector<std::string> keep(analytics::Client::Events().begin(),
-                                  analytics::Client::Events().begin() +
-                                      std::min(eventsBefore_, analytics::Client::Events().size()));
+    std::vector<std::string> keep(analytics::Client::events().begin(),
+                                  analytics::Client::events().begin() +
+                                      std::min(eventsBefore_, analytics::Client::events().size()));
     analytics::Client::ClearEvents();
     for (auto& e : keep) analytics::Client::SendEvent(e); // no folder: memory only
     analytics::Client::SetOutputFolder(analyticsFolder_);

@@ -10,7 +10,7 @@
 #include "engine/ui/selectable.h"
 #endif
 #ifdef IC_HAVE_NAVIGATION
-#include "engine/navigation/navigation_system.h"
+#include "engine/navigation/navigation_subsystem.h"
 #endif
 
 #include <algorithm>

@@ -33,7 +33,7 @@ template <class T> double Median(std::vector<T> v) {
 void BenchMode::FrameDone() {
     Sample s;
 #ifdef IC_HAVE_RENDER
-    if (RenderSubsystem* r = RenderSubsystem::Current()) {
+    if (RenderSubsystem* r = RenderSubsystem::TryGet()) {
         // The frame counts as done when the GPU has drawn it, not when it was queued.
         if (r->server().HasGpu()) glFinish();
         const RenderStats& st = r->lastStats();

@@ -10,17 +10,17 @@
 #include "engine/render/render_subsystem.h"
 #endif
 #if defined(IC_HAVE_RENDER) && defined(IC_HAVE_NAVIGATION)
-#include "engine/navigation/navigation_system.h"
+#include "engine/navigation/navigation_subsystem.h"
 #endif
 
 namespace ic::app {
 
 void DebugView::BeginFrame() {
 #ifdef IC_HAVE_INPUT
-    if (Input::Main().GetKeyDown("f3")) showColliders = !showColliders;
+    if (Input::Get().GetKeyDown("f3")) showColliders = !showColliders;
 #ifdef IC_HAVE_RENDER
-    if (Input::Main().GetKeyDown("f4"))
-        if (auto* r = RenderSubsystem::Current()) r->showStats = !r->showStats;
+    if (Input::Get().GetKeyDown("f4"))
+        if (auto* r = RenderSubsystem::TryGet()) r->showStats = !r->showStats;
 #endif
 #endif
 }
@@ -28,13 +28,13 @@ void DebugView::BeginFrame() {
 void DebugView::BeginGUI() {
 #if defined(IC_HAVE_RENDER) && defined(IC_HAVE_PHYSICS)
     if (!showColliders) return;
-    PhysicsSystem* physics = PhysicsSystem::Current();
+    PhysicsSubsystem* physics = PhysicsSubsystem::TryGet();
     Camera* cam = Camera::main();
     if (!physics || !cam) return;
     std::vector<DebugLine> lines;
     physics->DebugLines(lines);
 #ifdef IC_HAVE_NAVIGATION
-    if (NavigationSystem* nav = NavigationSystem::Current()) nav->DebugLines(lines);
+    if (NavigationSubsystem* nav = NavigationSubsystem::TryGet()) nav->DebugLines(lines);
 #endif
     const float h = float(cam->pixelHeight());
     for (const DebugLine& l : lines) {

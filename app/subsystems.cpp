@@ -6,28 +6,28 @@
 
 #ifdef IC_HAVE_INPUT
 #include "engine/input/input_config.h"
-#include "engine/input/input_system.h"
+#include "engine/input/input_subsystem.h"
 #endif
 #ifdef IC_HAVE_PHYSICS
 #include "engine/physics/physics.h"
 #endif
 #ifdef IC_HAVE_ANIMATION
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 #include "engine/animation/animator.h"
 #endif
 #ifdef IC_HAVE_NAVIGATION
-#include "engine/navigation/navigation_system.h"
+#include "engine/navigation/navigation_subsystem.h"
 #endif
 #ifdef IC_HAVE_AUDIO
 #include "engine/audio/audio_source.h"
-#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_subsystem.h"
 #endif
 #ifdef IC_HAVE_RENDER
 #include "engine/render/render_assets.h"
 #include "engine/render/render_subsystem.h"
 #endif
 #ifdef IC_HAVE_UI
-#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_subsystem.h"
 #endif
 #ifdef IC_HAVE_GAME
 #include "game/register.h"
@@ -114,7 +114,7 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
     const bool headless = ctx.options.headless;
 #ifdef IC_HAVE_INPUT
     {
-        auto input = std::make_unique<InputSystem>(engine);
+        auto input = std::make_unique<InputSubsystem>(engine);
         InputSystemDesc desc;
         desc.gamepads = !headless;
         if (!input->Init(desc, error)) return false;
@@ -122,11 +122,11 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
     }
 #endif
 #ifdef IC_HAVE_PHYSICS
-    engine.AddSubsystem(std::make_unique<PhysicsSystem>());
+    engine.AddSubsystem(std::make_unique<PhysicsSubsystem>());
 #endif
 #ifdef IC_HAVE_NAVIGATION
     // Built meshes are kept in the data folder: a level loads its mesh instead of building it.
-    engine.AddSubsystem(std::make_unique<NavigationSystem>())->cacheDir =
+    engine.AddSubsystem(std::make_unique<NavigationSubsystem>())->cacheDir =
         (std::filesystem::path(ctx.dataDir) / "navcache").string();
 #endif
 #ifdef IC_HAVE_ANIMATION
@@ -140,7 +140,7 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
     {
         AudioServerDesc desc;
         desc.silent = headless; // headless runs never need a sound device
-        engine.AddSubsystem(std::make_unique<AudioSystem>(engine, desc));
+        engine.AddSubsystem(std::make_unique<AudioSubsystem>(engine, desc));
     }
 #endif
 #ifdef IC_HAVE_RENDER
@@ -163,7 +163,7 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
         std::string shots = ctx.dataDir;
         r->window().SetEventListener([r, shots](const SDL_Event& e) {
 #ifdef IC_HAVE_INPUT
-            Input::Main().HandleSdlEvent(e);
+            Input::Get().HandleSdlEvent(e);
 #endif
             if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
                 std::time_t t = std::time(nullptr);
@@ -177,15 +177,15 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
 #ifdef IC_HAVE_INPUT
         // GUI buttons follow the first touch (the mouse too when it acts as a touch), else the mouse.
         r->SetPointerSource([](Vec2& p, bool& down) {
-            const Input& in = Input::Main();
+            const Input& in = Input::Get();
             Vec2 m = in.MousePosition();
             down = in.GetMouseButton(0);
-            if (in.TouchCount() > 0) {
+            if (in.touchCount() > 0) {
                 Touch t = in.GetTouch(0);
                 m = t.position;
                 down = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
             }
-            p = {m.x, float(in.ScreenHeight()) - m.y}; // touch coordinates are bottom-left
+            p = {m.x, float(in.screenHeight()) - m.y}; // touch coordinates are bottom-left
             return true;
         });
 #endif
@@ -196,7 +196,7 @@ bool AddSubsystems(Engine& engine, RunContext& ctx, std::string& error) {
 #ifdef IC_HAVE_UI
     {
 #ifdef IC_HAVE_INPUT
-        auto ui = std::make_unique<ui::UISubsystem>(engine, &Input::Main());
+        auto ui = std::make_unique<ui::UISubsystem>(engine, &Input::Get());
 #else
         auto ui = std::make_unique<ui::UISubsystem>(engine);
 #endif
@@ -218,12 +218,12 @@ bool PumpPlatform(Engine& engine, RunContext& ctx) {
         // While minimised PumpEvents waits for events instead of spinning.
         if (!r->window().PumpEvents()) return false;
 #ifdef IC_HAVE_INPUT
-        Input::Main().SetScreenSize(r->window().PixelWidth(), r->window().PixelHeight(),
-                                    r->window().LogicalWidth(), r->window().LogicalHeight());
+        Input::Get().SetScreenSize(r->window().pixelWidth(), r->window().pixelHeight(),
+                                    r->window().logicalWidth(), r->window().logicalHeight());
 #endif
 #ifdef IC_HAVE_AUDIO
         bool minimized = r->window().IsMinimized();
-        if (AudioServer::Main().IsPaused() != minimized) AudioServer::Main().SetPaused(minimized);
+        if (AudioServer::Get().IsPaused() != minimized) AudioServer::Get().SetPaused(minimized);
 #endif
         const Options& o = ctx.options;
         if (!o.screenshot.empty() && engine.frameCount() + 1 == o.screenshotFrame) r->RequestScreenshot(o.screenshot);

@@ -4,7 +4,7 @@
 //   BM_EvaluateCharacters  the evaluation alone (controller instances, no scene)
 //   BM_AnimatorFrame       Animator components on scene objects, stepped by the
 //                          animation subsystem inside a whole engine frame
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 #include "engine/core/log.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // the 200-building city, the player's robot walking a circle through it: one
 // frame of behaviours, crowd and animation.
 #include "bench/navigation/city.h"
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/navigation/navigation.h"
@@ -66,8 +66,8 @@ void BM_HuntersFrame(benchmark::State& state) {
     mesh.Build(InputOf(City()), NavMeshBuildSettings(), error);
 
     Engine engine;
-    engine.AddSubsystem(std::make_unique<PhysicsSystem>(PhysicsSettings()));
-    engine.AddSubsystem(std::make_unique<NavigationSystem>());
+    engine.AddSubsystem(std::make_unique<PhysicsSubsystem>(PhysicsSettings()));
+    engine.AddSubsystem(std::make_unique<NavigationSubsystem>());
     engine.AddSubsystem(std::make_unique<AnimationSubsystem>());
     if (!engine.LoadSceneFromText(HuntersScene(int(state.range(0)), mesh), "city", error)) {
         state.SkipWithError(error.c_str());

@@ -61,7 +61,7 @@ BENCHMARK(BM_BuildWideCityMesh)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillis
 
 struct World {
     std::unique_ptr<Engine> engine;
-    NavigationSystem* nav = nullptr;
+    NavigationSubsystem* nav = nullptr;
     explicit World(const std::string& sceneText) {
         static bool registered = false;
         if (!registered) {
@@ -71,8 +71,8 @@ struct World {
         }
         Log::SetStderrLevel(LogLevel::Error);
         engine = std::make_unique<Engine>();
-        engine->AddSubsystem(std::make_unique<PhysicsSystem>(PhysicsSettings()));
-        nav = engine->AddSubsystem(std::make_unique<NavigationSystem>());
+        engine->AddSubsystem(std::make_unique<PhysicsSubsystem>(PhysicsSettings()));
+        nav = engine->AddSubsystem(std::make_unique<NavigationSubsystem>());
         std::string error;
         if (!engine->LoadSceneFromText(sceneText, "city", error)) Log::Error(error);
     }

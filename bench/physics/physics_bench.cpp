@@ -92,7 +92,7 @@ void Layer(benchmark::State& state) {
         auto engine = std::make_unique<ic::Engine>();
         ic::PhysicsSettings settings;
         settings.sleeping = sleeping;
-        auto* physics = engine->AddSubsystem(std::make_unique<ic::PhysicsSystem>(settings));
+        auto* physics = engine->AddSubsystem(std::make_unique<ic::PhysicsSubsystem>(settings));
         std::string error;
         if (!engine->LoadSceneFromText(scene, "drop", error)) {
             state.SkipWithError(error.c_str());

@@ -1,13 +1,13 @@
 // One frame of the player robot walking with its camera: one physics step
 // (0.02 s frames), the robot's behaviours, its animation and the camera rig,
 // on flat ground; and the same frame in the full sandbox arena.
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/input/input_system.h"
+#include "engine/input/input_subsystem.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_subsystem.h"
-#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_subsystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,17 +36,17 @@ struct World {
         ui::RegisterUITypes();
         game::RegisterPlayerTypes();
         game::RegisterHealthTypes();
-        auto* input = engine->AddSubsystem(std::make_unique<InputSystem>(*engine));
+        auto* input = engine->AddSubsystem(std::make_unique<InputSubsystem>(*engine));
         std::string error;
         input->Init(InputSystemDesc{.gamepads = false}, error);
-        engine->AddSubsystem(std::make_unique<PhysicsSystem>());
+        engine->AddSubsystem(std::make_unique<PhysicsSubsystem>());
         engine->AddSubsystem(std::make_unique<AnimationSubsystem>());
         if (!engine->LoadSceneNow(scene, error)) std::fprintf(stderr, "%s\n", error.c_str());
-        Input::Main().InjectAxis("Vertical", 1);
-        Input::Main().InjectAxis("Horizontal", 0.3f);
+        Input::Get().InjectAxis("Vertical", 1);
+        Input::Get().InjectAxis("Horizontal", 0.3f);
         for (int i = 0; i < 30; ++i) engine->Tick(0.02f);
     }
-    ~World() { Input::Main().ClearInjected(); }
+    ~World() { Input::Get().ClearInjected(); }
     static void RegisterAudioTypesIfAny();
 };
 
@@ -83,7 +83,7 @@ BENCHMARK(BM_RobotFrameOnFlatGround)->Unit(benchmark::kMicrosecond);
 static void BM_RobotFrameInTheSandbox(benchmark::State& state) {
     World w("RobotSandbox");
     RunFrames(state, w);
-    state.counters["objects"] = double(w.engine->AllObjects().size());
+    state.counters["objects"] = double(w.engine->allObjects().size());
 }
 BENCHMARK(BM_RobotFrameInTheSandbox)->Unit(benchmark::kMicrosecond);
 

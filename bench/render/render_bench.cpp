@@ -90,8 +90,8 @@ void BM_Boxes(benchmark::State& state) {
         server.SetDirectionalLight(sun);
         server.Submit({plane, &ground, groundModel});
         for (int i = 0; i < k; ++i) server.Submit({box, &mats[static_cast<size_t>(i)], models[static_cast<size_t>(i)]});
-        server.RenderCamera(cam, nullptr, win->PixelWidth(), win->PixelHeight());
-        const ic::RenderStats& st = server.Stats();
+        server.RenderCamera(cam, nullptr, win->pixelWidth(), win->pixelHeight());
+        const ic::RenderStats& st = server.stats();
         server.EndFrame();
         win->SwapBuffers();
         if (finishEachFrame) glFinish();

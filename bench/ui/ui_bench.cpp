@@ -17,7 +17,7 @@ using namespace ic;
 
 class Driver : public Subsystem {
   public:
-    Driver(Input& input, GuiSystem* gui) : input_(input), gui_(gui) {}
+    Driver(Input& input, GuiContext* gui) : input_(input), gui_(gui) {}
     const char* name() const override { return "bench driver"; }
     void BeginFrame() override { input_.BeginFrame(1.0f / 60); }
     void BeginGUI() override {
@@ -30,7 +30,7 @@ class Driver : public Subsystem {
 
   private:
     Input& input_;
-    GuiSystem* gui_;
+    GuiContext* gui_;
 };
 
 // `panels` panels of a title, an icon, a fill bar and two buttons with labels.
@@ -60,7 +60,7 @@ std::string MenuScene(int panels) {
 void RunMenu(benchmark::State& state, bool draw) {
     Log::SetStderrLevel(LogLevel::Error);
     Input input;
-    GuiSystem gui;
+    GuiContext gui;
     if (draw) gui.Init(nullptr);
     Engine engine;
     ui::RegisterUITypes();

@@ -1,7 +1,7 @@
 #include "engine/animation/animation.h"
 
 #include "engine/animation/animation_binding.h"
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 
 namespace ic {
 

@@ -2,7 +2,7 @@
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animation_binding.h"
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 #include "engine/core/log.h"
 
 #include <unordered_map>

@@ -29,7 +29,7 @@ AudioServer::AudioServer() = default;
 
 AudioServer::~AudioServer() { Shutdown(); }
 
-AudioServer& AudioServer::Main() {
+AudioServer& AudioServer::Get() {
     // Never destroyed: components may release their sources during static
     // destruction; Shutdown closes the device.
     static AudioServer* server = new AudioServer();
@@ -120,7 +120,7 @@ bool AudioServer::RenderLoopback(int16_t* out, int frames) {
     return true;
 }
 
-std::string AudioServer::OutputName() const { return device_ ? "OpenAL: " + deviceName_ : "silent"; }
+std::string AudioServer::outputName() const { return device_ ? "OpenAL: " + deviceName_ : "silent"; }
 
 void AudioServer::ReportAlError(const char* what) {
     ALenum err = alGetError();
@@ -473,7 +473,7 @@ void AudioServer::SetChannel(AudioSourceHandle h, AudioChannel channel) {
     for (const Voice& v : s->oneShots) SyncVoice(*s, v, false);
 }
 
-int AudioServer::PlayingCount() const {
+int AudioServer::playingCount() const {
     int n = 0;
     for (const Source& s : sources_) {
         if (!s.alive || s.paused) continue;
@@ -483,7 +483,7 @@ int AudioServer::PlayingCount() const {
     return n;
 }
 
-int AudioServer::SourceCount() const {
+int AudioServer::sourceCount() const {
     int n = 0;
     for (const Source& s : sources_) n += s.alive ? 1 : 0;
     return n;

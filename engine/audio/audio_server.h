@@ -58,14 +58,14 @@ class AudioServer {
     AudioServer(const AudioServer&) = delete;
     AudioServer& operator=(const AudioServer&) = delete;
 
-    static AudioServer& Main();
+    static AudioServer& Get();
 
     // Never fails: without a device the server runs silently (logged once).
     void Init(const AudioServerDesc& desc = {});
     void Shutdown();
     bool HasDevice() const { return device_ != nullptr; }
     // "OpenAL: <device name>" or "silent".
-    std::string OutputName() const;
+    std::string outputName() const;
     // Loopback output only: mixes `frames` frames of 16-bit stereo into `out`
     // (2 * frames values). False when the output is not a loopback device.
     bool RenderLoopback(int16_t* out, int frames);
@@ -114,20 +114,20 @@ class AudioServer {
     // ---- listener and global state
     void SetListener(Vec3 position, Quat rotation);
     Vec3 ListenerPosition() const { return listenerPos_; }
-    Quat ListenerRotation() const { return listenerRot_; }
+    Quat listenerRotation() const { return listenerRot_; }
     // Pauses everything (the app is minimised); time stands still meanwhile.
     void SetPaused(bool paused);
     bool IsPaused() const { return paused_; }
     void SetMasterVolume(float volume); // clamped to 0..1
-    float MasterVolume() const { return masterVolume_; }
+    float masterVolume() const { return masterVolume_; }
     // A factor on every source of the channel, below the master volume.
     void SetChannelVolume(AudioChannel channel, float volume); // clamped to 0..1
     float ChannelVolume(AudioChannel channel) const { return channelVolume_[size_t(channel)]; }
     void SetChannel(AudioSourceHandle h, AudioChannel channel);
 
     // Sounds playing now, one-shots included.
-    int PlayingCount() const;
-    int SourceCount() const;
+    int playingCount() const;
+    int sourceCount() const;
 
   private:
     struct Voice {

@@ -14,7 +14,7 @@ namespace {
 
 float Clamp(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
 
-AudioServer& Server() { return AudioServer::Main(); }
+AudioServer& Server() { return AudioServer::Get(); }
 
 } // namespace
 
@@ -33,7 +33,7 @@ AudioSource::~AudioSource() {
     if (handle_) Server().DestroySource(handle_);
 }
 
-AudioSourceHandle AudioSource::Handle() {
+AudioSourceHandle AudioSource::EnsureHandle() {
     if (!Server().IsValid(handle_)) {
         handle_ = Server().CreateSource();
         Server().SetClip(handle_, clip_.get());
@@ -87,7 +87,7 @@ void AudioSource::SyncPosition() {
 }
 
 void AudioSource::Play() {
-    AudioSourceHandle h = Handle();
+    AudioSourceHandle h = EnsureHandle();
     if (!clip_) {
         Log::Warning("AudioSource on '" + gameObject().transform().path() + "': Play without a clip");
         return;
@@ -116,7 +116,7 @@ float AudioSource::time() const { return handle_ ? Server().GetTime(handle_) : 0
 void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale) {
     auto loaded = clip.get();
     if (!loaded) return;
-    AudioSourceHandle h = Handle();
+    AudioSourceHandle h = EnsureHandle();
     SyncPosition();
     Server().PlayOneShot(h, std::move(loaded), volumeScale);
 }
@@ -147,7 +147,7 @@ AudioListener* AudioListener::Current() {
 void AudioListener::SetPause(bool paused) { Server().SetPaused(paused); }
 bool AudioListener::IsPaused() { return Server().IsPaused(); }
 void AudioListener::SetVolume(float volume) { Server().SetMasterVolume(volume); }
-float AudioListener::Volume() { return Server().MasterVolume(); }
+float AudioListener::volume() { return Server().masterVolume(); }
 
 // ---------------------------------------------------------------------------
 

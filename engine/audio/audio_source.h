@@ -6,7 +6,7 @@
 // becomes enabled and active), "spatialBlend" (0 = flat, 1 = positioned),
 // "music" (heard on the music channel instead of the effects channel).
 // Disabling the component or its object stops it. Its position follows the
-// object every frame (AudioSystem).
+// object every frame (AudioSubsystem).
 //
 // AudioListener marks the object whose pose the player hears from (usually the
 // camera). With several, the first enabled one counts; with none, the listener
@@ -61,13 +61,13 @@ class AudioSource final : public Behaviour {
     void OnEnable() override;
     void OnDisable() override;
 
-    // Moves the sound to the object's position (AudioSystem calls it every frame).
+    // Moves the sound to the object's position (AudioSubsystem calls it every frame).
     void SyncPosition();
     AudioSourceHandle handle() const { return handle_; }
-    static const std::vector<AudioSource*>& All() { return all_; }
+    static const std::vector<AudioSource*>& all() { return all_; }
 
   private:
-    AudioSourceHandle Handle();
+    AudioSourceHandle EnsureHandle(); // makes the server source when there is none yet
 
     AudioClipRef clip_;
     float volume_ = 1;
@@ -92,7 +92,7 @@ class AudioListener final : public Behaviour {
     static void SetPause(bool paused);
     static bool IsPaused();
     static void SetVolume(float volume);
-    static float Volume();
+    static float volume();
 
   private:
     static std::vector<AudioListener*> all_;

@@ -41,7 +41,7 @@ Engine::Engine(EngineConfig config) : config_(config), impl_(std::make_unique<Im
             std::string path = v["object"].get<std::string>();
             GameObject* obj = Find(path);
             if (!obj)
-                for (GameObject* o : AllObjects())
+                for (GameObject* o : allObjects())
                     if (o->name == path || o->transform().path() == path) {
                         obj = o;
                         break;
@@ -57,7 +57,7 @@ Engine::Engine(EngineConfig config) : config_(config), impl_(std::make_unique<Im
                     break;
                 }
         } else {
-            for (GameObject* o : AllObjects()) {
+            for (GameObject* o : allObjects()) {
                 for (auto& c : o->components())
                     if (c->typeName() == comp) {
                         target = c.get();
@@ -144,7 +144,7 @@ void Engine::RequestQuit() { quitRequested_ = true; }
 void Engine::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    for (GameObject* o : AllObjects())
+    for (GameObject* o : allObjects())
         for (auto& c : o->components())
             if (auto b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_) b->OnApplicationQuit();
     for (auto& s : subsystems_) s->Shutdown();
@@ -371,7 +371,7 @@ void Engine::DestroyNow(GameObject* obj) {
     else delete obj;
 }
 
-std::vector<GameObject*> Engine::AllObjects() const {
+std::vector<GameObject*> Engine::allObjects() const {
     std::vector<GameObject*> out;
     out.reserve(impl_->owned.size());
     std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());

@@ -126,7 +126,7 @@ class Engine {
     // Top-level objects of the active scene, in order.
     const std::vector<GameObject*>& roots() const { return roots_; }
     // Every object, depth first in scene order.
-    std::vector<GameObject*> AllObjects() const;
+    std::vector<GameObject*> allObjects() const;
     // Visits the objects depth first in scene order without copying the list;
     // `visit(GameObject&)` returns true to stop. Inactive subtrees are skipped
     // unless `includeInactive`. Returns whether a visit stopped the walk.

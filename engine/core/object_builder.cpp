@@ -394,7 +394,7 @@ static Engine::BuildResult BuildList(Engine& engine, const std::vector<const Jso
             throw;
         } catch (const std::exception& e) {
             // A value of the wrong kind that the JSON layer refused, at the place being read.
-            throw LoadError(ctx.Where() + ": " + JsonErrorText(e));
+            throw LoadError(ctx.where() + ": " + JsonErrorText(e));
         }
     } catch (...) {
         ObjectBuilder::FreeUnadopted(scope.roots);

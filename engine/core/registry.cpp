@@ -50,7 +50,7 @@ const Registry::EnumInfo* Registry::FindEnum(std::type_index t) const {
     auto it = enums_.find(t);
     return it == enums_.end() ? nullptr : &it->second;
 }
-std::vector<const TypeInfo*> Registry::Types() const {
+std::vector<const TypeInfo*> Registry::types() const {
     std::vector<const TypeInfo*> out;
     for (auto& [n, t] : byName_) out.push_back(t.get());
     return out;
@@ -70,7 +70,7 @@ const TypeInfo* FindTypeInfo(std::type_index type) { return Registry::Get().Find
 
 // ---------------------------------------------------------------------------
 
-std::string ReadContext::Where() const {
+std::string ReadContext::where() const {
     std::string w = file.empty() ? std::string("<text>") : file;
     // Deep paths keep their last levels: messages stay short.
     if (objectPath.size() > 160) w += ": object '..." + objectPath.substr(objectPath.size() - 157) + "'";
@@ -86,7 +86,7 @@ std::string ReadContext::Where() const {
     return w;
 }
 
-void ReadContext::Fail(const std::string& what) const { throw LoadError(Where() + ": " + what); }
+void ReadContext::Fail(const std::string& what) const { throw LoadError(where() + ": " + what); }
 
 void ReadFields(const std::vector<FieldInfo>& fields, void* obj, const Json& j, ReadContext& ctx,
                 const std::string& ownerName) {
@@ -205,7 +205,7 @@ Json WriteEnum(std::type_index t, int v) {
 
 void AddRefFixup(ReadContext& ctx, const Json& j, std::string expected, std::function<bool(Object*)> assign) {
     if (!j.is_string()) ctx.Fail("expected a reference (object path, \"#id\" or null), got " + JsonExcerpt(j));
-    ctx.fixups.push_back({j.get<std::string>(), ctx.Where(), std::move(assign), std::move(expected)});
+    ctx.fixups.push_back({j.get<std::string>(), ctx.where(), std::move(assign), std::move(expected)});
 }
 
 Json WriteRef(ObjectId id, const WriteContext& ctx) {

@@ -134,7 +134,7 @@ class ReadContext {
     std::vector<std::string> fieldPath;
 
     [[noreturn]] void Fail(const std::string& what) const;
-    std::string Where() const; // "file: object 'A/B': field 'x[2].y'"
+    std::string where() const; // "file: object 'A/B': field 'x[2].y'"
 
     // Reference fixups are resolved after the whole file is read. `assign`
     // gets the target (a GameObject or a Component) and returns false when the
@@ -247,7 +247,7 @@ class Registry {
         std::vector<std::pair<std::string, int>> values;
     };
     const EnumInfo* FindEnum(std::type_index type) const;
-    std::vector<const TypeInfo*> Types() const;
+    std::vector<const TypeInfo*> types() const;
 
     // Registers a type under an explicit TypeInfo (used by the builders).
     TypeInfo& AddType(const std::string& name, std::type_index type);

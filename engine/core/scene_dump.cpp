@@ -45,7 +45,7 @@ Json Engine::BuildDump() const {
     out["statics"] = st;
     Json objs = Json::array();
     WriteContext wc{WriteMode::Paths};
-    for (GameObject* o : AllObjects()) {
+    for (GameObject* o : allObjects()) {
         Json j;
         j["path"] = o->transform().path();
         j["name"] = o->name;

@@ -284,7 +284,7 @@ bool Engine::ActivateLoadedScene(const SceneInfo& info, const Json& doc, std::st
     for (GameObject* r : built.roots) r->UpdateActiveInHierarchyNoWake(true);
     // Wake in scene order (parents before children), template contents included.
     std::vector<Ref<GameObject>> order;
-    for (GameObject* o : AllObjects()) order.emplace_back(o);
+    for (GameObject* o : allObjects()) order.emplace_back(o);
     for (auto& r : order)
         if (GameObject* o = r.get()) WakeObject(*o);
     for (auto& s : subsystems_) s->SceneLoaded();

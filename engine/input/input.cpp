@@ -62,7 +62,7 @@ Input::Input() { SetConfig(InputConfig{}); }
 
 Input::~Input() { ShutdownDevices(); }
 
-Input& Input::Main() {
+Input& Input::Get() {
     static Input input;
     return input;
 }
@@ -629,8 +629,8 @@ bool Input::GetKeyDown(std::string_view name) const {
 bool Input::GetKeyUp(std::string_view name) const {
     return GetKeyUp(KeyOrWarn(name, [this](const std::string& n) { WarnUnknown("key", n); }));
 }
-bool Input::AnyKey() const { return keys_.any(); }
-bool Input::AnyKeyDown() const { return (keys_ & ~prevKeys_).any(); }
+bool Input::anyKey() const { return keys_.any(); }
+bool Input::anyKeyDown() const { return (keys_ & ~prevKeys_).any(); }
 
 bool Input::GetMouseButton(int b) const { return b >= 0 && b < kMouseButtonCount && mouse_[size_t(b)]; }
 bool Input::GetMouseButtonDown(int b) const {

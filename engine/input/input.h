@@ -65,20 +65,20 @@ class Input {
     Input& operator=(const Input&) = delete;
 
     // The instance the engine drives and the game reads.
-    static Input& Main();
+    static Input& Get();
 
     // ---- configuration
     // Loads a configuration file; on failure logs every problem, keeps the
     // previous configuration and returns false (with the text in `error`).
     bool LoadConfig(const std::string& path, std::string* error = nullptr, const std::string& displayName = {});
     void SetConfig(InputConfig config);
-    const InputConfig& Config() const { return config_; }
+    const InputConfig& config() const { return config_; }
     void SetMouseAsTouch(bool on) { config_.mouseAsTouch = on; }
-    bool MouseAsTouch() const { return config_.mouseAsTouch; }
+    bool mouseAsTouch() const { return config_.mouseAsTouch; }
     // Drawable size in pixels and window size in logical units (0 = same as pixels).
     void SetScreenSize(int pixelWidth, int pixelHeight, int logicalWidth = 0, int logicalHeight = 0);
-    int ScreenWidth() const { return pixelWidth_; }
-    int ScreenHeight() const { return pixelHeight_; }
+    int screenWidth() const { return pixelWidth_; }
+    int screenHeight() const { return pixelHeight_; }
 
     // ---- frames
     // Applies the queued events; dt (seconds, unscaled) drives axis smoothing.
@@ -117,8 +117,8 @@ class Input {
     bool GetKey(int scancode) const;
     bool GetKeyDown(int scancode) const;
     bool GetKeyUp(int scancode) const;
-    bool AnyKey() const;
-    bool AnyKeyDown() const;
+    bool anyKey() const;
+    bool anyKeyDown() const;
 
     // 0 left, 1 right, 2 middle, 3 and 4 the side buttons.
     bool GetMouseButton(int button) const;
@@ -126,7 +126,7 @@ class Input {
     bool GetMouseButtonUp(int button) const;
     Vec2 MousePosition() const { return mousePos_; }
     Vec2 MouseDelta() const { return mouseDelta_; } // pixels this frame, y up
-    float MouseWheel() const { return wheel_; }     // notches this frame
+    float mouseWheel() const { return wheel_; }     // notches this frame
 
     // Named axes: smoothed (GetAxis) or without smoothing (GetAxisRaw).
     float GetAxis(const std::string& name) const;
@@ -141,13 +141,13 @@ class Input {
     bool GetButtonUp(const std::string& name) const;
     bool HasButton(const std::string& name) const;
 
-    int TouchCount() const { return int(touches_.size()); }
+    int touchCount() const { return int(touches_.size()); }
     // Touch i (0-based, in landing order); a zero touch when out of range.
     Touch GetTouch(int i) const;
-    const std::vector<Touch>& Touches() const { return touches_; }
+    const std::vector<Touch>& touches() const { return touches_; }
 
     // Gamepads currently connected (SDL controllers and the script pad once used).
-    int GamepadCount() const { return int(pads_.size()); }
+    int gamepadCount() const { return int(pads_.size()); }
     // The strongest reading over all gamepads, after no dead zone.
     float GamepadAxisValue(GamepadAxis axis) const;
     bool GamepadButtonHeld(int button) const;

@@ -84,9 +84,9 @@ namespace {
 
 // Calls fn(object, collider) for every collider the mesh is cut from.
 template <class F>
-void ForEachStaticCollider(Engine& engine, PhysicsSystem& physics, uint32_t layers, F&& fn) {
+void ForEachStaticCollider(Engine& engine, PhysicsSubsystem& physics, uint32_t layers, F&& fn) {
     physics.Sync();
-    for (GameObject* obj : engine.AllObjects()) {
+    for (GameObject* obj : engine.allObjects()) {
         if (!obj->activeInHierarchy() || obj->layer < 0 || obj->layer >= 32 || !((layers >> obj->layer) & 1u))
             continue;
         for (const auto& comp : obj->components()) {
@@ -103,7 +103,7 @@ void ForEachStaticCollider(Engine& engine, PhysicsSystem& physics, uint32_t laye
 
 } // namespace
 
-uint64_t NavGeometrySignature(Engine& engine, PhysicsSystem& physics, uint32_t layers) {
+uint64_t NavGeometrySignature(Engine& engine, PhysicsSubsystem& physics, uint32_t layers) {
     uint64_t h = 1469598103934665603ull; // FNV-1a over the colliders' ids, in scene order
     ForEachStaticCollider(engine, physics, layers, [&](GameObject&, Collider& c) {
         const uint64_t id = (uint64_t(c.id().index) << 32) | c.id().gen;
@@ -113,7 +113,7 @@ uint64_t NavGeometrySignature(Engine& engine, PhysicsSystem& physics, uint32_t l
     return h;
 }
 
-NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSystem& physics, uint32_t layers,
+NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSubsystem& physics, uint32_t layers,
                                     NavMeshInput& out) {
     NavGeometryStats stats;
     const PhysicsWorld& world = physics.world();

@@ -16,7 +16,7 @@
 namespace ic {
 
 class Engine;
-class PhysicsSystem;
+class PhysicsSubsystem;
 
 struct NavGeometryStats {
     int boxes = 0;
@@ -29,12 +29,12 @@ struct NavGeometryStats {
 
 // Appends the static geometry of the engine's scene to `out`. Brings the physics world
 // up to date with the scene first.
-NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSystem& physics, uint32_t layers,
+NavGeometryStats CollectNavGeometry(Engine& engine, PhysicsSubsystem& physics, uint32_t layers,
                                     NavMeshInput& out);
 
 // A value that changes when the set of colliders CollectNavGeometry would read
 // changes (colliders added, removed, switched on or off); not their poses.
-uint64_t NavGeometrySignature(Engine& engine, PhysicsSystem& physics, uint32_t layers);
+uint64_t NavGeometrySignature(Engine& engine, PhysicsSubsystem& physics, uint32_t layers);
 
 // Shape helpers (world space), also used by tools and benchmarks.
 // A box of full size `size` at `center` turned by `rotation`; `solid` adds its footprint

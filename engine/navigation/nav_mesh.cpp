@@ -143,7 +143,7 @@ void NavMeshInput::Clear() {
     solids.clear();
 }
 
-float NavMeshPath::Length() const {
+float NavMeshPath::length() const {
     float len = 0;
     for (size_t i = 1; i < corners.size(); ++i)
         len += glm::length(corners[i] - corners[i - 1]);

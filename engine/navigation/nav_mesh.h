@@ -1,7 +1,7 @@
 // The navigation mesh: a tiled Detour mesh built with Recast from a triangle soup,
 // plus the queries behaviours and agents need. It knows nothing of scene objects;
 // nav_geometry.h turns a scene's static colliders into a NavMeshInput and
-// navigation_system.h runs the agents on top.
+// navigation_subsystem.h runs the agents on top.
 //
 // Index
 //   NavMeshBuildSettings .. cell sizes and the agent the mesh is cut for (radius,
@@ -73,7 +73,7 @@ struct NavMeshPath {
     enum class Status { Complete, Partial, Invalid };
     Status status = Status::Invalid; // Partial: ends at the reachable point nearest the target
     std::vector<Vec3> corners;       // start first, end last
-    float Length() const;
+    float length() const;
 };
 
 class NavMesh {

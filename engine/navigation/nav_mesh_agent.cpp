@@ -1,14 +1,14 @@
 #include "engine/navigation/nav_mesh_agent.h"
 
 #include "engine/core/log.h"
-#include "engine/navigation/navigation_system.h"
+#include "engine/navigation/navigation_subsystem.h"
 
 #include <limits>
 
 namespace ic {
 
 void NavMeshAgent::OnEnable() {
-    if (NavigationSystem* s = NavigationSystem::Current()) {
+    if (NavigationSubsystem* s = NavigationSubsystem::TryGet()) {
         s->Register(*this);
     } else if (!unplacedReported_) {
         Log::Warning("navigation: NavMeshAgent '" + transform().path() +

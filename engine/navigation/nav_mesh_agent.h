@@ -1,5 +1,5 @@
 // NavMeshAgent: walks its object over the level's navigation mesh to a destination,
-// steering around other agents (one Detour crowd per NavigationSystem).
+// steering around other agents (one Detour crowd per NavigationSubsystem).
 //
 // The navigation subsystem moves the object once a frame, after Update (so a
 // destination set in Update is acted on in the same frame) and before animation.
@@ -34,7 +34,7 @@
 
 namespace ic {
 
-class NavigationSystem;
+class NavigationSubsystem;
 
 class NavMeshAgent final : public Behaviour {
   public:
@@ -71,8 +71,8 @@ class NavMeshAgent final : public Behaviour {
     void OnDisable() override;
 
   private:
-    friend class NavigationSystem;
-    NavigationSystem* system_ = nullptr;
+    friend class NavigationSubsystem;
+    NavigationSubsystem* system_ = nullptr;
     int slot_ = -1;       // index in the system's agent list
     int crowdIndex_ = -1; // Detour crowd agent, -1 while off the mesh
     bool isStopped_ = false;

@@ -40,7 +40,7 @@ class CharacterController final : public Collider {
     void setMinMoveDistance(float m);
 
   protected:
-    ShapeDesc Shape() const override;
+    ShapeDesc shape() const override;
 
   private:
     Vec3 center_{0.0f};

@@ -22,7 +22,7 @@
 namespace ic {
 
 class Rigidbody;
-class PhysicsSystem;
+class PhysicsSubsystem;
 
 class Collider : public Component {
   public:
@@ -42,18 +42,18 @@ class Collider : public Component {
 
   protected:
     // The shape in the object's own space (centre not yet scaled).
-    virtual ShapeDesc Shape() const = 0;
+    virtual ShapeDesc shape() const = 0;
     // Called by setters of shape values.
     void ShapeChanged();
 
   private:
-    friend class PhysicsSystem;
+    friend class PhysicsSubsystem;
     bool enabled_ = true;
     bool isTrigger_ = false;
     ColliderId handle_;
     Ref<Rigidbody> body_;          // resolved attachment
     Rigidbody* owner_ = nullptr;   // the body on the same object that syncs this collider
-    uint32_t attachVersion_ = ~0u; // PhysicsSystem's body-set version it was resolved against
+    uint32_t attachVersion_ = ~0u; // PhysicsSubsystem's body-set version it was resolved against
     uint32_t poseVersion_ = ~0u;   // transform version last sent to the server
     size_t componentCount_ = 0;    // object's component count when `report` was decided
     int slot_ = -1;                // index in the system's list
@@ -74,7 +74,7 @@ class BoxCollider final : public Collider {
     void setSize(Vec3 s); // metres, negative values use their magnitude
 
   protected:
-    ShapeDesc Shape() const override;
+    ShapeDesc shape() const override;
 
   private:
     Vec3 center_{0.0f};
@@ -89,7 +89,7 @@ class SphereCollider final : public Collider {
     void setRadius(float r);
 
   protected:
-    ShapeDesc Shape() const override;
+    ShapeDesc shape() const override;
 
   private:
     Vec3 center_{0.0f};
@@ -108,7 +108,7 @@ class CapsuleCollider final : public Collider {
     void setDirection(int d);
 
   protected:
-    ShapeDesc Shape() const override;
+    ShapeDesc shape() const override;
 
   private:
     Vec3 center_{0.0f};
@@ -130,7 +130,7 @@ class MeshCollider final : public Collider {
     void setConvex(bool c);
 
   protected:
-    ShapeDesc Shape() const override;
+    ShapeDesc shape() const override;
 
   private:
     std::string meshPath_;
@@ -153,7 +153,7 @@ class TerrainCollider final : public Collider {
     void SetHeights(std::shared_ptr<const HeightfieldData> heights); // metres, see HeightfieldData
 
   protected:
-    ShapeDesc Shape() const override;
+    ShapeDesc shape() const override;
 
   private:
     std::string path_;

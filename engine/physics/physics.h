@@ -78,14 +78,14 @@ bool queriesHitTriggers();
 void setQueriesHitTriggers(bool hit);
 } // namespace Physics
 
-class PhysicsSystem final : public Subsystem {
+class PhysicsSubsystem final : public Subsystem {
   public:
     // Reads assets/physics.json when it exists (a broken file is logged and the defaults kept).
-    PhysicsSystem();
-    explicit PhysicsSystem(const PhysicsSettings& settings);
-    ~PhysicsSystem() override;
+    PhysicsSubsystem();
+    explicit PhysicsSubsystem(const PhysicsSettings& settings);
+    ~PhysicsSubsystem() override;
     // The newest living system; components and Physics:: use it.
-    static PhysicsSystem* Current();
+    static PhysicsSubsystem* TryGet();
 
     const char* name() const override { return "physics"; }
     void FixedStep(float dt) override;
@@ -118,7 +118,7 @@ class PhysicsSystem final : public Subsystem {
     void Dispatch();
 
     PhysicsWorld world_;
-    PhysicsSystem* previous_ = nullptr; // the current system before this one
+    PhysicsSubsystem* previous_ = nullptr; // the current system before this one
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> colliders_;
     std::vector<Component*> pending_; // bodies and colliders not yet made, in attach (scene) order

@@ -318,7 +318,7 @@ void* PhysicsWorld::BodyUserData(BodyId id) const {
     return b ? b->userData : nullptr;
 }
 
-size_t PhysicsWorld::AwakeCount() const { return impl_->awake.size(); }
+size_t PhysicsWorld::awakeCount() const { return impl_->awake.size(); }
 BodyId PhysicsWorld::AwakeBody(size_t i) const { return impl_->awake[i]; }
 
 } // namespace ic

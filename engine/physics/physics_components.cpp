@@ -1,5 +1,5 @@
 // Rigidbody, colliders and the character controller: thin components over the
-// physics server. Their server objects are made by PhysicsSystem::Sync once the
+// physics server. Their server objects are made by PhysicsSubsystem::Sync once the
 // object is in the scene.
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
@@ -11,7 +11,7 @@ namespace ic {
 
 namespace {
 PhysicsWorld* World() {
-    PhysicsSystem* s = PhysicsSystem::Current();
+    PhysicsSubsystem* s = PhysicsSubsystem::TryGet();
     return s ? &s->world() : nullptr;
 }
 } // namespace
@@ -20,16 +20,16 @@ PhysicsWorld* World() {
 // Rigidbody
 
 Rigidbody::~Rigidbody() {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->Unregister(*this);
+    if (PhysicsSubsystem* s = PhysicsSubsystem::TryGet()) s->Unregister(*this);
 }
 
 void Rigidbody::OnAttach() {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->Register(*this);
+    if (PhysicsSubsystem* s = PhysicsSubsystem::TryGet()) s->Register(*this);
 }
 
-BodyId Rigidbody::Body() const {
+BodyId Rigidbody::body() const {
     if (!handle_.IsValid() && pending_)
-        if (PhysicsSystem* s = PhysicsSystem::Current()) s->SyncPending();
+        if (PhysicsSubsystem* s = PhysicsSubsystem::TryGet()) s->SyncPending();
     return handle_;
 }
 
@@ -86,7 +86,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(Vec3 v) {
-    if (PhysicsWorld* w = World()) w->SetVelocity(Body(), v);
+    if (PhysicsWorld* w = World()) w->SetVelocity(body(), v);
 }
 
 Vec3 Rigidbody::angularVelocity() const {
@@ -95,7 +95,7 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(Vec3 av) {
-    if (PhysicsWorld* w = World()) w->SetAngularVelocity(Body(), av);
+    if (PhysicsWorld* w = World()) w->SetAngularVelocity(body(), av);
 }
 
 Vec3 Rigidbody::position() const {
@@ -114,32 +114,32 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 p) const {
 }
 
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
-    if (PhysicsWorld* w = World()) w->AddForce(Body(), f, mode);
+    if (PhysicsWorld* w = World()) w->AddForce(body(), f, mode);
 }
 
 void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) { AddForce(rotation() * f, mode); }
 
 void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
-    if (PhysicsWorld* w = World()) w->AddForceAtPosition(Body(), f, p, mode);
+    if (PhysicsWorld* w = World()) w->AddForceAtPosition(body(), f, p, mode);
 }
 
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
-    if (PhysicsWorld* w = World()) w->AddTorque(Body(), t, mode);
+    if (PhysicsWorld* w = World()) w->AddTorque(body(), t, mode);
 }
 
 void Rigidbody::AddRelativeTorque(Vec3 t, ForceMode mode) {
-    if (PhysicsWorld* w = World()) w->AddRelativeTorque(Body(), t, mode);
+    if (PhysicsWorld* w = World()) w->AddRelativeTorque(body(), t, mode);
 }
 
 void Rigidbody::MovePosition(Vec3 p) {
     PhysicsWorld* w = World();
-    if (!w || !Body().IsValid()) return;
+    if (!w || !body().IsValid()) return;
     w->MoveKinematic(handle_, p, w->BodyRotation(handle_));
 }
 
 void Rigidbody::MoveRotation(Quat q) {
     PhysicsWorld* w = World();
-    if (!w || !Body().IsValid()) return;
+    if (!w || !body().IsValid()) return;
     w->MoveKinematic(handle_, w->BodyPosition(handle_), q);
 }
 
@@ -149,22 +149,22 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::Sleep() {
-    if (PhysicsWorld* w = World()) w->Sleep(Body());
+    if (PhysicsWorld* w = World()) w->Sleep(body());
 }
 
 void Rigidbody::WakeUp() {
-    if (PhysicsWorld* w = World()) w->WakeUp(Body());
+    if (PhysicsWorld* w = World()) w->WakeUp(body());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Collider
 
 Collider::~Collider() {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->Unregister(*this);
+    if (PhysicsSubsystem* s = PhysicsSubsystem::TryGet()) s->Unregister(*this);
 }
 
 void Collider::OnAttach() {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->Register(*this);
+    if (PhysicsSubsystem* s = PhysicsSubsystem::TryGet()) s->Register(*this);
 }
 
 void Collider::setEnabled(bool e) {
@@ -184,12 +184,12 @@ Rigidbody* Collider::attachedRigidbody() const { return body_.get(); }
 Aabb Collider::bounds() const {
     PhysicsWorld* w = World();
     if (!w) return {};
-    PhysicsSystem::Current()->SyncPending();
+    PhysicsSubsystem::TryGet()->SyncPending();
     return w->ColliderBounds(handle_);
 }
 
 void Collider::ShapeChanged() {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->MarkShapeDirty(*this);
+    if (PhysicsSubsystem* s = PhysicsSubsystem::TryGet()) s->MarkShapeDirty(*this);
 }
 
 void BoxCollider::setCenter(Vec3 c) {
@@ -200,7 +200,7 @@ void BoxCollider::setSize(Vec3 s) {
     size_ = glm::abs(s);
     ShapeChanged();
 }
-ShapeDesc BoxCollider::Shape() const {
+ShapeDesc BoxCollider::shape() const {
     ShapeDesc d;
     d.type = ShapeType::Box;
     d.center = center_;
@@ -216,7 +216,7 @@ void SphereCollider::setRadius(float r) {
     radius_ = std::abs(r);
     ShapeChanged();
 }
-ShapeDesc SphereCollider::Shape() const {
+ShapeDesc SphereCollider::shape() const {
     ShapeDesc d;
     d.type = ShapeType::Sphere;
     d.center = center_;
@@ -250,7 +250,7 @@ void CapsuleCollider::setDirection(int d) {
     direction_ = d;
     ShapeChanged();
 }
-ShapeDesc CapsuleCollider::Shape() const {
+ShapeDesc CapsuleCollider::shape() const {
     ShapeDesc d;
     d.type = ShapeType::Capsule;
     d.center = center_;
@@ -277,7 +277,7 @@ void MeshCollider::setConvex(bool c) {
     convex_ = c;
     ShapeChanged();
 }
-ShapeDesc MeshCollider::Shape() const {
+ShapeDesc MeshCollider::shape() const {
     if (!looked_) {
         looked_ = true;
         if (!meshPath_.empty()) {
@@ -310,7 +310,7 @@ void TerrainCollider::SetHeights(std::shared_ptr<const HeightfieldData> heights)
     looked_ = true;
     ShapeChanged();
 }
-ShapeDesc TerrainCollider::Shape() const {
+ShapeDesc TerrainCollider::shape() const {
     if (!looked_) {
         looked_ = true;
         if (!path_.empty()) {
@@ -426,7 +426,7 @@ std::shared_ptr<HeightfieldData> LoadHeightfield(const std::string& relPath, std
 // CharacterController
 
 uint32_t CharacterController::Move(Vec3 motion) {
-    PhysicsSystem* s = PhysicsSystem::Current();
+    PhysicsSubsystem* s = PhysicsSubsystem::TryGet();
     if (!s) return flags_ = kCollidedNone;
     s->SyncPending();
     PhysicsWorld& w = s->world();
@@ -467,7 +467,7 @@ void CharacterController::setStepOffset(float m) { move_.stepOffset = std::max(m
 void CharacterController::setSkinWidth(float m) { move_.skinWidth = std::max(m, 0.0001f); }
 void CharacterController::setMinMoveDistance(float m) { move_.minMoveDistance = std::max(m, 0.0f); }
 
-ShapeDesc CharacterController::Shape() const {
+ShapeDesc CharacterController::shape() const {
     ShapeDesc d;
     d.type = ShapeType::Capsule;
     d.center = center_;

@@ -553,7 +553,7 @@ void PhysicsWorld::Step(float dt) {
     w.CollectContacts();
 }
 
-const PhysicsSettings& PhysicsWorld::Settings() const { return impl_->settings; }
+const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }
 
 void PhysicsWorld::SetGravity(Vec3 gravity) {
     Impl& w = *impl_;
@@ -844,11 +844,11 @@ Aabb PhysicsWorld::ColliderBounds(ColliderId id) const {
     return {FromBt(lo), FromBt(hi)};
 }
 
-const std::vector<ContactEvent>& PhysicsWorld::Events() const { return impl_->events; }
-const std::vector<ContactPointData>& PhysicsWorld::ContactPoints() const { return impl_->points; }
+const std::vector<ContactEvent>& PhysicsWorld::events() const { return impl_->events; }
+const std::vector<ContactPointData>& PhysicsWorld::contactPoints() const { return impl_->points; }
 
-size_t PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
-size_t PhysicsWorld::ColliderCount() const { return impl_->liveColliders; }
+size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
+size_t PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
 
 // ---------------------------------------------------------------------------------------------
 // Debug lines

@@ -15,7 +15,7 @@
 //                        heightfield. A collider with no body is static (or kinematic,
 //                        moved by SetColliderPose). A trigger collider reports overlaps
 //                        and never pushes.
-//   Contacts ........... after each Step, Events() lists Enter/Stay/Exit of every pair in
+//   Contacts ........... after each Step, events() lists Enter/Stay/Exit of every pair in
 //                        which at least one collider asked for reports (ColliderDesc::report).
 //   Queries ............ Raycast, RaycastAll, SphereCast, OverlapSphere, each with a layer
 //                        mask and a trigger choice.
@@ -212,7 +212,7 @@ struct ContactEvent {
     ColliderId a, b;
     void* userDataA = nullptr;
     void* userDataB = nullptr;
-    uint32_t firstPoint = 0;       // into ContactPoints(); none for Exit
+    uint32_t firstPoint = 0;       // into contactPoints(); none for Exit
     uint32_t pointCount = 0;
     Vec3 relativeVelocity{0.0f};   // velocity of a's body minus b's body before the step, m/s
 };
@@ -247,9 +247,9 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // --- World ---
-    // Advances by dt seconds (one fixed step) and rebuilds Events().
+    // Advances by dt seconds (one fixed step) and rebuilds events().
     void Step(float dt);
-    const PhysicsSettings& Settings() const;
+    const PhysicsSettings& settings() const;
     void SetGravity(Vec3 gravity);
     Vec3 Gravity() const;
     void SetSleeping(bool enabled);
@@ -300,7 +300,7 @@ public:
     // Valid until the next Step or body change.
     template <class F>
     void ForEachAwakeBody(F&& f) const {
-        for (size_t i = 0, n = AwakeCount(); i < n; ++i) f(AwakeBody(i));
+        for (size_t i = 0, n = awakeCount(); i < n; ++i) f(AwakeBody(i));
     }
 
     // --- Colliders ---
@@ -325,8 +325,8 @@ public:
     Aabb ColliderBounds(ColliderId id) const;
 
     // --- Contacts (rebuilt by Step) ---
-    const std::vector<ContactEvent>& Events() const;
-    const std::vector<ContactPointData>& ContactPoints() const;
+    const std::vector<ContactEvent>& events() const;
+    const std::vector<ContactPointData>& contactPoints() const;
 
     // --- Queries ---
     bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, PhysicsHit* hit = nullptr,
@@ -357,13 +357,13 @@ public:
     void DebugLines(std::vector<DebugLine>& out) const;
 
     // Counts, for overlays and tests.
-    size_t BodyCount() const;
-    size_t ColliderCount() const;
+    size_t bodyCount() const;
+    size_t colliderCount() const;
 
     struct Impl;
 
 private:
-    size_t AwakeCount() const;
+    size_t awakeCount() const;
     BodyId AwakeBody(size_t i) const;
     std::unique_ptr<Impl> impl_;
 };

@@ -16,7 +16,7 @@
 
 namespace ic {
 
-class PhysicsSystem;
+class PhysicsSubsystem;
 class Collider;
 
 class Rigidbody final : public Component {
@@ -63,9 +63,9 @@ class Rigidbody final : public Component {
     BodyId handle() const { return handle_; }
 
   private:
-    friend class PhysicsSystem;
+    friend class PhysicsSubsystem;
     // The server body, created on first use once the object is in the scene.
-    BodyId Body() const;
+    BodyId body() const;
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;

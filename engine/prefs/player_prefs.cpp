@@ -26,7 +26,7 @@ PrefsSubsystem::PrefsSubsystem(const std::string& dataDir) {
     p.Close();
     p.DeleteAll();
     PrefsOpenResult r = p.Open(dataDir);
-    Log::Info(std::string("preferences: ") + ToString(r) + " " + p.FilePath().string());
+    Log::Info(std::string("preferences: ") + ToString(r) + " " + p.filePath().string());
 }
 
 void PrefsSubsystem::EndFrame() { PlayerPrefs::Store().Flush(); }

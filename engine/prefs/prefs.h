@@ -72,7 +72,7 @@ class Prefs {
     // False when open failed to NoStorage: changes then stay in memory.
     bool IsWritable() const { return writable_; }
     // Full path of the store's file, empty when not open.
-    const std::filesystem::path& FilePath() const { return path_; }
+    const std::filesystem::path& filePath() const { return path_; }
 
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;

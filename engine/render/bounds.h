@@ -12,7 +12,7 @@ struct Bounds {
     Vec3 max{std::numeric_limits<float>::lowest()};
 
     static Bounds FromCenterSize(Vec3 center, Vec3 size) { return {center - size * 0.5f, center + size * 0.5f}; }
-    bool Valid() const { return min.x <= max.x && min.y <= max.y && min.z <= max.z; }
+    bool valid() const { return min.x <= max.x && min.y <= max.y && min.z <= max.z; }
     Vec3 Center() const { return (min + max) * 0.5f; }
     Vec3 Size() const { return max - min; }
     Vec3 Extents() const { return (max - min) * 0.5f; }
@@ -21,7 +21,7 @@ struct Bounds {
         max = glm::max(max, p);
     }
     void Encapsulate(const Bounds& b) {
-        if (!b.Valid()) return;
+        if (!b.valid()) return;
         Encapsulate(b.min);
         Encapsulate(b.max);
     }
@@ -37,7 +37,7 @@ struct Bounds {
     // The box around this box after transforming it by m.
     Bounds Transformed(const Mat4& m) const {
         Bounds out;
-        if (!Valid()) return out;
+        if (!valid()) return out;
         Vec3 c = Vec3(m * Vec4(Center(), 1.0f));
         Vec3 e = Extents();
         Vec3 ext{0};

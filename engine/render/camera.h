@@ -28,7 +28,7 @@ public:
     bool renderShadows = true;     // false: drawn without the sun's shadows (cheap extra views)
 
     // Parameters for the render server from the current transform.
-    CameraParams Params() const;
+    CameraParams params() const;
     int pixelWidth() const;
     int pixelHeight() const;
     float aspect() const;

@@ -55,7 +55,7 @@ FrustumPlanes CalculateFrustumPlanes(const CameraParams& cam, float aspect) {
 }
 
 bool TestPlanesAABB(const FrustumPlanes& planes, const Bounds& box) {
-    if (!box.Valid()) return false;
+    if (!box.valid()) return false;
     Vec3 c = box.Center(), e = box.Extents();
     for (const Plane& p : planes) {
         float r = e.x * std::abs(p.normal.x) + e.y * std::abs(p.normal.y) + e.z * std::abs(p.normal.z);

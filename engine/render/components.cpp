@@ -26,7 +26,7 @@ std::string Where(const Component& c) { return "object '" + c.transform().path()
 Camera::Camera() { InstanceList<Camera>::Add(this); }
 Camera::~Camera() { InstanceList<Camera>::Remove(this); }
 
-CameraParams Camera::Params() const {
+CameraParams Camera::params() const {
     CameraParams p;
     p.position = transform().position();
     p.rotation = transform().rotation();
@@ -44,43 +44,43 @@ CameraParams Camera::Params() const {
     return p;
 }
 
-int Camera::pixelWidth() const { return static_cast<int>(Params().PixelRect(Screen::width(), Screen::height()).width); }
+int Camera::pixelWidth() const { return static_cast<int>(params().PixelRect(Screen::width(), Screen::height()).width); }
 int Camera::pixelHeight() const {
-    return static_cast<int>(Params().PixelRect(Screen::width(), Screen::height()).height);
+    return static_cast<int>(params().PixelRect(Screen::width(), Screen::height()).height);
 }
-float Camera::aspect() const { return Params().Aspect(Screen::width(), Screen::height()); }
+float Camera::aspect() const { return params().Aspect(Screen::width(), Screen::height()); }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    return ic::WorldToScreenPoint(Params(), Screen::width(), Screen::height(), world);
+    return ic::WorldToScreenPoint(params(), Screen::width(), Screen::height(), world);
 }
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
-    return ic::ScreenToWorldPoint(Params(), Screen::width(), Screen::height(), screen);
+    return ic::ScreenToWorldPoint(params(), Screen::width(), Screen::height(), screen);
 }
 Ray Camera::ScreenPointToRay(Vec2 screen) const {
-    return ic::ScreenPointToRay(Params(), Screen::width(), Screen::height(), screen);
+    return ic::ScreenPointToRay(params(), Screen::width(), Screen::height(), screen);
 }
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
-    CameraParams p = Params();
+    CameraParams p = params();
     Rect px = p.PixelRect(Screen::width(), Screen::height());
     Vec3 s = ic::WorldToScreenPoint(p, Screen::width(), Screen::height(), world);
     return {px.width > 0 ? (s.x - px.x) / px.width : 0, px.height > 0 ? (s.y - px.y) / px.height : 0, s.z};
 }
 
 Camera* Camera::main() {
-    for (Camera* c : InstanceList<Camera>::All())
+    for (Camera* c : InstanceList<Camera>::all())
         if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) return c;
     return nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    for (Camera* c : InstanceList<Camera>::All())
+    for (Camera* c : InstanceList<Camera>::all())
         if (c->isActiveAndEnabled()) out.push_back(c);
     return out;
 }
 
 FrustumPlanes CalculateFrustumPlanes(const Camera& cam) {
-    return CalculateFrustumPlanes(cam.Params(), cam.aspect());
+    return CalculateFrustumPlanes(cam.params(), cam.aspect());
 }
 
 // ---------------------------------------------------------------------------
@@ -154,7 +154,7 @@ Bounds MeshRenderer::bounds() const {
         Vec3 p = transform().position();
         return {p, p};
     }
-    return mesh_->LocalBounds().Transformed(transform().localToWorldMatrix());
+    return mesh_->localBounds().Transformed(transform().localToWorldMatrix());
 }
 
 // ---------------------------------------------------------------------------
@@ -171,14 +171,14 @@ void ParticleSystem::SetQualityScale(float scale) {
     scale = std::isfinite(scale) ? std::clamp(scale, 0.0f, 1.0f) : 1.0f;
     if (scale == gParticleQuality) return;
     gParticleQuality = scale;
-    for (ParticleSystem* p : InstanceList<ParticleSystem>::All())
+    for (ParticleSystem* p : InstanceList<ParticleSystem>::all())
         if (p->settingsApplied_) p->ApplySettings();
 }
 
-float ParticleSystem::QualityScale() { return gParticleQuality; }
+float ParticleSystem::qualityScale() { return gParticleQuality; }
 
 void ParticleSystem::ApplySettings() {
-    ParticleSettings& s = emitter_.Settings();
+    ParticleSettings& s = emitter_.settings();
     s.duration = std::max(duration, 0.01f);
     s.looping = looping;
     s.playOnAwake = playOnAwake;
@@ -319,7 +319,7 @@ Vec3 Terrain::GetNormal(Vec3 world) const {
 Bounds Terrain::bounds() const {
     Vec3 o = transform().position();
     if (!mesh_) return {o, o};
-    Bounds b = mesh_->LocalBounds();
+    Bounds b = mesh_->localBounds();
     return {b.min + o, b.max + o};
 }
 
@@ -334,13 +334,13 @@ EnvironmentSettings& FallbackEnvironment() {
 }
 } // namespace
 
-EnvironmentSettings& RenderSettings::Environment() {
-    RenderSubsystem* r = RenderSubsystem::Current();
+EnvironmentSettings& RenderSettings::environment() {
+    RenderSubsystem* r = RenderSubsystem::TryGet();
     return r ? r->environment() : FallbackEnvironment();
 }
 
-const std::string& RenderSettings::CurrentSky() {
-    RenderSubsystem* r = RenderSubsystem::Current();
+const std::string& RenderSettings::currentSky() {
+    RenderSubsystem* r = RenderSubsystem::TryGet();
     return r ? r->skyName() : gSkyName;
 }
 
@@ -350,30 +350,30 @@ bool RenderSettings::SetSky(const std::string& name) {
         Log::Warning("RenderSettings: no sky named '" + name + "'");
         return false;
     }
-    EnvironmentSettings& env = Environment();
+    EnvironmentSettings& env = environment();
     env.sky = s;
     env.ambientSky = s.ambient;
     env.ambientGround = {s.ambient.r * 0.55f, s.ambient.g * 0.55f, s.ambient.b * 0.55f, 1};
     env.fog.color = s.fogColor;
-    if (RenderSubsystem* r = RenderSubsystem::Current()) r->setSkyName(name);
+    if (RenderSubsystem* r = RenderSubsystem::TryGet()) r->setSkyName(name);
     else gSkyName = name;
     return true;
 }
 
-void RenderSettings::SetFog(bool on) { Environment().fog.enabled = on; }
-bool RenderSettings::FogEnabled() { return Environment().fog.enabled; }
-void RenderSettings::SetFogColor(Color c) { Environment().fog.color = c; }
-void RenderSettings::SetFogDensity(float d) { Environment().fog.density = std::max(d, 0.0f); }
+void RenderSettings::SetFog(bool on) { environment().fog.enabled = on; }
+bool RenderSettings::fogEnabled() { return environment().fog.enabled; }
+void RenderSettings::SetFogColor(Color c) { environment().fog.color = c; }
+void RenderSettings::SetFogDensity(float d) { environment().fog.density = std::max(d, 0.0f); }
 void RenderSettings::SetAmbient(Color sky, Color ground, float intensity) {
-    EnvironmentSettings& env = Environment();
+    EnvironmentSettings& env = environment();
     env.ambientSky = sky;
     env.ambientGround = ground;
     env.ambientIntensity = std::max(intensity, 0.0f);
 }
 
 void RenderSettings::Reset() {
-    Environment() = EnvironmentSettings{};
-    if (RenderSubsystem* r = RenderSubsystem::Current()) r->setSkyName("Default");
+    environment() = EnvironmentSettings{};
+    if (RenderSubsystem* r = RenderSubsystem::TryGet()) r->setSkyName("Default");
     else gSkyName = "Default";
 }
 
@@ -381,7 +381,7 @@ void RenderSettings::OnEnable() { Apply(); }
 
 void RenderSettings::Apply() const {
     if (!SetSky(sky)) Log::Warning("RenderSettings on " + Where(*this) + ": sky '" + sky + "' unknown; kept the current sky");
-    EnvironmentSettings& env = Environment();
+    EnvironmentSettings& env = environment();
     env.fog.enabled = fog;
     env.fog.mode = fogMode;
     env.fog.color = fogColor;

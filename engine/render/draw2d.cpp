@@ -26,7 +26,7 @@ ImU32 ToU32(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.
 ImDrawList* List() {
     ImGuiContext* ctx = ImGui::GetCurrentContext();
     if (!ctx) return nullptr;
-    if (!InFrame()) return nullptr;
+    if (!inFrame()) return nullptr;
     return ImGui::GetBackgroundDrawList();
 }
 
@@ -77,9 +77,9 @@ std::vector<Line> Layout(ImFont* font, float size, std::string_view text, float 
 void SetOpacity(float opacity) { gOpacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f; }
 float Opacity() { return gOpacity; }
 
-bool InFrame() {
-    GuiSystem* g = GuiSystem::Current();
-    return g && g->InFrame() && ImGui::GetCurrentContext();
+bool inFrame() {
+    GuiContext* g = GuiContext::TryGet();
+    return g && g->inFrame() && ImGui::GetCurrentContext();
 }
 
 void FillRect(const Rect& r, Color c, float rounding) {

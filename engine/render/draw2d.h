@@ -5,8 +5,8 @@
 // GUI layer that is composited over the 3D image at the end of the frame.
 //
 // Rules:
-//   - Call only between GuiSystem::BeginFrame and GuiSystem::EndFrame (the
-//     engine's GUI pass). Outside a frame, and without a GuiSystem, every call
+//   - Call only between GuiContext::BeginFrame and GuiContext::EndFrame (the
+//     engine's GUI pass). Outside a frame, and without a GuiContext, every call
 //     does nothing; MeasureText still answers when fonts are loaded.
 //   - Works headless (no GL): geometry is built and dropped, so layout code,
 //     text measuring and hit tests behave the same as with a window.
@@ -66,7 +66,7 @@ Vec2 MeasureText(std::string_view text, float fontSize, bool bold = false, float
 void PushClip(const Rect& r);
 void PopClip();
 // True while a GUI frame is open.
-bool InFrame();
+bool inFrame();
 // A factor on the alpha of everything drawn from now on (0..1), until set back
 // to 1: one control drawn fainter without touching its colours.
 void SetOpacity(float opacity);

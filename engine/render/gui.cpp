@@ -19,7 +19,7 @@ ImFont* GuiFont(float size, bool bold);
 
 namespace {
 
-GuiSystem* gCurrent = nullptr;
+GuiContext* gCurrent = nullptr;
 
 constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -115,14 +115,14 @@ GuiSkin MakeDefaultSkin() {
 }
 
 // ---------------------------------------------------------------------------
-// GuiSystem
+// GuiContext
 
-GuiSystem::GuiSystem() = default;
-GuiSystem::~GuiSystem() { Shutdown(); }
+GuiContext::GuiContext() = default;
+GuiContext::~GuiContext() { Shutdown(); }
 
-GuiSystem* GuiSystem::Current() { return gCurrent; }
+GuiContext* GuiContext::TryGet() { return gCurrent; }
 
-bool GuiSystem::Init(Window* window) {
+bool GuiContext::Init(Window* window) {
     Shutdown();
     window_ = window;
     SharedFonts& fonts = Fonts();
@@ -136,7 +136,7 @@ bool GuiSystem::Init(Window* window) {
     ImGui::StyleColorsDark();
 
     if (window && window->HasContext()) {
-        if (!ImGui_ImplSDL2_InitForOpenGL(window->Handle(), window->Context())) {
+        if (!ImGui_ImplSDL2_InitForOpenGL(window->handle(), window->context())) {
             Log::Error("GUI: SDL2 backend init failed; GUI drawing is off");
 #ifdef IC_GLES
         } else if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
@@ -150,14 +150,14 @@ bool GuiSystem::Init(Window* window) {
         }
     }
     if (window) {
-        screenW_ = window->PixelWidth();
-        screenH_ = window->PixelHeight();
+        screenW_ = window->pixelWidth();
+        screenH_ = window->pixelHeight();
     }
     if (!gCurrent) gCurrent = this;
     return true;
 }
 
-void GuiSystem::Shutdown() {
+void GuiContext::Shutdown() {
     if (!context_) return;
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
     if (inFrame_) {
@@ -177,19 +177,19 @@ void GuiSystem::Shutdown() {
     State().areas.clear();
 }
 
-void GuiSystem::SetHeadlessScreenSize(int w, int h) {
+void GuiContext::SetHeadlessScreenSize(int w, int h) {
     screenW_ = std::max(w, 1);
     screenH_ = std::max(h, 1);
 }
 
-void GuiSystem::SetPointer(float x, float y, bool down) { pending_.push_back({{x, y}, down}); }
+void GuiContext::SetPointer(float x, float y, bool down) { pending_.push_back({{x, y}, down}); }
 
-void GuiSystem::HandleEvent(const SDL_Event& e) {
+void GuiContext::HandleEvent(const SDL_Event& e) {
     // Window coordinates to drawable pixels.
     float sx = 1, sy = 1;
-    if (window_ && window_->LogicalWidth() > 0 && window_->LogicalHeight() > 0) {
-        sx = static_cast<float>(window_->PixelWidth()) / static_cast<float>(window_->LogicalWidth());
-        sy = static_cast<float>(window_->PixelHeight()) / static_cast<float>(window_->LogicalHeight());
+    if (window_ && window_->logicalWidth() > 0 && window_->logicalHeight() > 0) {
+        sx = static_cast<float>(window_->pixelWidth()) / static_cast<float>(window_->logicalWidth());
+        sy = static_cast<float>(window_->pixelHeight()) / static_cast<float>(window_->logicalHeight());
     }
     switch (e.type) {
     case SDL_MOUSEMOTION:
@@ -212,14 +212,14 @@ void GuiSystem::HandleEvent(const SDL_Event& e) {
     }
 }
 
-void GuiSystem::BeginFrame(float dt) {
+void GuiContext::BeginFrame(float dt) {
     if (!context_) return;
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
     if (inFrame_) EndFrame();
     gCurrent = this;
     if (window_) {
-        screenW_ = std::max(window_->PixelWidth(), 1);
-        screenH_ = std::max(window_->PixelHeight(), 1);
+        screenW_ = std::max(window_->pixelWidth(), 1);
+        screenH_ = std::max(window_->pixelHeight(), 1);
     }
     ImGuiIO& io = ImGui::GetIO();
     if (rendererOn_) {
@@ -253,7 +253,7 @@ void GuiSystem::BeginFrame(float dt) {
     State().areas.clear();
 }
 
-void GuiSystem::EndFrame() {
+void GuiContext::EndFrame() {
     if (!context_ || !inFrame_) return;
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
     ImGui::Render();
@@ -262,7 +262,7 @@ void GuiSystem::EndFrame() {
     if (rendererOn_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
-void* GuiSystem::FontFor(float size, bool bold) const { return detail::GuiFont(size, bold); }
+void* GuiContext::FontFor(float size, bool bold) const { return detail::GuiFont(size, bold); }
 
 namespace detail {
 // The loaded font best suited to a pixel size: the smallest at least that big, else the biggest.
@@ -317,7 +317,7 @@ TextStyle MakeTextStyle(const GuiStyle& st, const GuiStyleState& state) {
 }
 
 void DrawStyled(const Rect& screen, const std::string& text, const GuiStyle& st, const GuiStyleState& state) {
-    if (!Draw2D::InFrame()) return;
+    if (!Draw2D::inFrame()) return;
     const Color tint = State().tint;
     if (state.backgroundTexture)
         Draw2D::Image(screen, state.backgroundTexture.get(), {0, 0, 1, 1}, tint, st.rounding);
@@ -340,13 +340,13 @@ void Label(const Rect& r, const std::string& text, const GuiStyle& style) {
 
 bool Button(const Rect& r, const std::string& text) { return Button(r, text, Skin().button); }
 bool Button(const Rect& r, const std::string& text, const GuiStyle& style) {
-    GuiSystem* sys = GuiSystem::Current();
+    GuiContext* sys = GuiContext::TryGet();
     Rect screen = ToScreen(r);
     bool clicked = false;
     bool hover = false, active = false;
     if (sys) {
         if (State().enabled) {
-            for (auto& c : sys->Clicks()) {
+            for (auto& c : sys->clicks()) {
                 if (!c.used && HitTest(screen, c.down) && HitTest(screen, c.up)) {
                     c.used = true;
                     clicked = true;
@@ -355,7 +355,7 @@ bool Button(const Rect& r, const std::string& text, const GuiStyle& style) {
             }
         }
         hover = HitTest(screen, sys->PointerPosition());
-        active = hover && sys->PointerDown();
+        active = hover && sys->pointerDown();
     }
     DrawStyled(screen, text, style, active ? style.active : hover ? style.hover : style.normal);
     return clicked;
@@ -368,10 +368,10 @@ void Box(const Rect& r, const std::string& text, const GuiStyle& style) {
 
 void DrawTexture(const Rect& r, const TexturePtr& texture, ScaleMode mode) { DrawTexture(r, texture.get(), mode); }
 void DrawTexture(const Rect& r, const Texture* texture, ScaleMode mode) {
-    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return;
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
     Rect screen = ToScreen(r);
     Rect uv{0, 0, 1, 1};
-    float texAspect = static_cast<float>(texture->Width()) / static_cast<float>(texture->Height());
+    float texAspect = static_cast<float>(texture->width()) / static_cast<float>(texture->height());
     float rectAspect = screen.height > 0 ? screen.width / screen.height : texAspect;
     if (mode == ScaleMode::ScaleToFit) {
         if (rectAspect > texAspect) {
@@ -396,9 +396,9 @@ void DrawTexture(const Rect& r, const Texture* texture, ScaleMode mode) {
 void BeginArea(const Rect& r) {
     auto& areas = State().areas;
     Rect screen = ToScreen(r);
-    GuiSystem* sys = GuiSystem::Current();
-    Rect parentClip = areas.empty() ? Rect{0, 0, static_cast<float>(sys ? sys->ScreenWidth() : 1e9f),
-                                           static_cast<float>(sys ? sys->ScreenHeight() : 1e9f)}
+    GuiContext* sys = GuiContext::TryGet();
+    Rect parentClip = areas.empty() ? Rect{0, 0, static_cast<float>(sys ? sys->screenWidth() : 1e9f),
+                                           static_cast<float>(sys ? sys->screenHeight() : 1e9f)}
                                     : areas.back().clip;
     areas.push_back({{screen.x, screen.y}, Intersect(screen, parentClip)});
     Draw2D::PushClip(screen);
@@ -414,13 +414,13 @@ void EndArea() {
     Draw2D::PopClip();
 }
 
-int ScreenWidth() {
-    GuiSystem* s = GuiSystem::Current();
-    return s ? s->ScreenWidth() : 0;
+int screenWidth() {
+    GuiContext* s = GuiContext::TryGet();
+    return s ? s->screenWidth() : 0;
 }
-int ScreenHeight() {
-    GuiSystem* s = GuiSystem::Current();
-    return s ? s->ScreenHeight() : 0;
+int screenHeight() {
+    GuiContext* s = GuiContext::TryGet();
+    return s ? s->screenHeight() : 0;
 }
 
 Vec2 CalcSize(const std::string& text, const GuiStyle& style) {

@@ -5,7 +5,7 @@
 // without a style uses the skin's style of that control kind.
 //
 // Input: the GUI does not read devices. The input module feeds the pointer
-// with GuiSystem::SetPointer(x, y, down) (pixels, top-left) — the mouse, the
+// with GuiContext::SetPointer(x, y, down) (pixels, top-left) — the mouse, the
 // first touch, or injected clicks in headless runs. A Button returns true in
 // the GUI pass after the pointer went down inside it and came up inside it;
 // press and release may arrive in the same frame. Each click is reported to
@@ -67,23 +67,23 @@ struct GuiSkin {
 // The skin used when none is set: light text, dark translucent buttons and boxes.
 GuiSkin MakeDefaultSkin();
 
-class GuiSystem {
+class GuiContext {
 public:
-    GuiSystem();
-    ~GuiSystem();
-    GuiSystem(const GuiSystem&) = delete;
-    GuiSystem& operator=(const GuiSystem&) = delete;
+    GuiContext();
+    ~GuiContext();
+    GuiContext(const GuiContext&) = delete;
+    GuiContext& operator=(const GuiContext&) = delete;
 
     // With a window that has a GL context the ImGui SDL2/OpenGL3 backends are
     // used; otherwise (null or headless window) it runs without drawing.
-    // The first GuiSystem made becomes the current one for GUI:: calls.
+    // The first GuiContext made becomes the current one for GUI:: calls.
     bool Init(Window* window);
     void Shutdown();
 
     // Screen size in pixels for this frame (taken from the window when there is one).
     void BeginFrame(float deltaSeconds);
     void EndFrame();
-    bool InFrame() const { return inFrame_; }
+    bool inFrame() const { return inFrame_; }
 
     // Pointer input in screen pixels, origin top-left. Events queue up and are
     // applied at the next BeginFrame in order.
@@ -92,23 +92,23 @@ public:
     // input module); also forwards them to ImGui's own windows.
     void HandleEvent(const SDL_Event& e);
     Vec2 PointerPosition() const { return pointer_; }
-    bool PointerDown() const { return pointerDown_; }
+    bool pointerDown() const { return pointerDown_; }
 
     void SetHeadlessScreenSize(int w, int h);
-    int ScreenWidth() const { return screenW_; }
-    int ScreenHeight() const { return screenH_; }
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
     bool HasRenderer() const { return rendererOn_; }
 
-    static GuiSystem* Current();
+    static GuiContext* TryGet();
 
     // ---- used by GUI:: and Draw2D:: ----
     struct Click {
         Vec2 down, up;
         bool used = false;
     };
-    std::vector<Click>& Clicks() { return clicks_; }
+    std::vector<Click>& clicks() { return clicks_; }
     void* FontFor(float size, bool bold) const; // ImFont*
-    float ScreenScale() const { return 1.0f; }
+    float screenScale() const { return 1.0f; }
 
 private:
     struct PointerEvent {
@@ -154,8 +154,8 @@ void DrawTexture(const Rect& r, const TexturePtr& texture, ScaleMode mode = Scal
 void BeginArea(const Rect& r);
 void EndArea();
 
-int ScreenWidth();
-int ScreenHeight();
+int screenWidth();
+int screenHeight();
 
 // Size the text would take in a style (for layout).
 Vec2 CalcSize(const std::string& text, const GuiStyle& style);

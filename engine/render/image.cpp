@@ -78,7 +78,7 @@ bool LoadImageFile(const std::string& path, Image& out, std::string& error, cons
 }
 
 bool WritePng(const std::string& path, const Image& image, std::string& error) {
-    if (image.Empty() || image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
+    if (image.empty() || image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
         error = path + ": no image to write";
         return false;
     }

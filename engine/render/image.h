@@ -15,7 +15,7 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels; // width * height * 4 bytes, RGBA, first row at the top
-    bool Empty() const { return width <= 0 || height <= 0; }
+    bool empty() const { return width <= 0 || height <= 0; }
 };
 
 struct ImageLimits {

@@ -10,13 +10,13 @@ namespace ic {
 
 template <class T> class InstanceList {
 public:
-    static std::vector<T*>& All() {
+    static std::vector<T*>& all() {
         static std::vector<T*> list;
         return list;
     }
-    static void Add(T* p) { All().push_back(p); }
+    static void Add(T* p) { all().push_back(p); }
     static void Remove(T* p) {
-        auto& v = All();
+        auto& v = all();
         auto it = std::find(v.begin(), v.end(), p);
         if (it != v.end()) v.erase(it); // keeps creation order (first camera, first light...)
     }

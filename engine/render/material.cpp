@@ -146,11 +146,11 @@ bool Material::IsKeywordEnabled(const std::string& kw) const {
     return std::find(keywords_.begin(), keywords_.end(), kw) != keywords_.end();
 }
 
-BlendMode Material::EffectiveBlend() const {
+BlendMode Material::effectiveBlend() const {
     if (blend_ == BlendMode::Opaque && color_.a < 0.999f) return BlendMode::AlphaBlend;
     return blend_;
 }
 
-Color Material::Emission() const { return emissionOn_ ? emission_ : Color{0, 0, 0, 1}; }
+Color Material::emission() const { return emissionOn_ ? emission_ : Color{0, 0, 0, 1}; }
 
 } // namespace ic

@@ -30,7 +30,7 @@ class Material {
 public:
     explicit Material(ShaderKind shader = ShaderKind::Standard);
 
-    ShaderKind Shader() const { return shader_; }
+    ShaderKind shader() const { return shader_; }
     void SetShader(ShaderKind s) { shader_ = s; }
 
     bool HasProperty(const std::string& name) const;
@@ -54,20 +54,20 @@ public:
 
     // Opaque materials switch to alpha blending while "_Color" alpha < 1.
     void SetBlendMode(BlendMode m) { blend_ = m; }
-    BlendMode EffectiveBlend() const;
-    bool DoubleSided() const { return doubleSided_; }
+    BlendMode effectiveBlend() const;
+    bool doubleSided() const { return doubleSided_; }
     void SetDoubleSided(bool on) { doubleSided_ = on; }
-    bool CastShadows() const { return castShadows_; }
+    bool castShadows() const { return castShadows_; }
     void SetCastShadows(bool on) { castShadows_ = on; }
 
     // Fast access for the renderer.
-    Color MainColor() const { return color_; }
-    Color Emission() const; // black unless "_EMISSION" is enabled
-    Color Dye() const { return dye_; }
+    Color mainColor() const { return color_; }
+    Color emission() const; // black unless "_EMISSION" is enabled
+    Color dye() const { return dye_; }
     Vec4 CentrePoint() const { return centre_; }
-    const TexturePtr& MainTexture() const { return mainTex_; }
+    const TexturePtr& mainTexture() const { return mainTex_; }
     Vec4 MainTextureST() const { return mainST_; } // xy scale, zw offset
-    float Glossiness() const { return gloss_; }
+    float glossiness() const { return gloss_; }
 
 private:
     struct Prop {

@@ -65,10 +65,10 @@ public:
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
 
-    const MeshData& Data() const { return data_; }
-    const Bounds& LocalBounds() const { return bounds_; }
-    const std::string& Name() const { return name_; }
-    size_t PartCount() const { return data_.parts.size(); }
+    const MeshData& data() const { return data_; }
+    const Bounds& localBounds() const { return bounds_; }
+    const std::string& name() const { return name_; }
+    size_t partCount() const { return data_.parts.size(); }
 
     // GPU side (0 when headless). Uploaded on first use.
     bool EnsureUploaded() const;

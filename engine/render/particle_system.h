@@ -50,14 +50,14 @@ public:
     void Emit(int count);
     bool isPlaying() const { return emitter_.IsPlaying(); }
     bool isAlive() const { return emitter_.IsAlive(); }
-    int particleCount() const { return emitter_.Count(); }
+    int particleCount() const { return emitter_.count(); }
 
     // Copies the fields into the emitter (after changing them in code).
     void ApplySettings();
     // A factor on every system's emission rate, bursts and particle cap (the
     // graphics quality); applies to the running systems at once. 1 by default.
     static void SetQualityScale(float scale);
-    static float QualityScale();
+    static float qualityScale();
     // Called by the render subsystem.
     void Simulate(float dt);
     const ParticleEmitter& emitter() const { return emitter_; }

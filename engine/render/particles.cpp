@@ -45,7 +45,7 @@ void ParticleEmitter::Emit(int count) { Spawn(count); }
 
 void ParticleEmitter::Spawn(int n) {
     const auto& s = settings_;
-    int room = std::max(0, s.maxParticles - Count());
+    int room = std::max(0, s.maxParticles - count());
     n = std::min(n, room);
     Vec3 origin = Vec3(world_[3]);
     Mat3 rot = Mat3(world_);
@@ -155,14 +155,14 @@ void ParticleEmitter::Simulate(float dt, const Mat4& world) {
     }
 }
 
-Bounds ParticleEmitter::WorldBounds() const {
+Bounds ParticleEmitter::worldBounds() const {
     Bounds b;
     for (size_t i = 0; i < position_.size(); ++i) {
         Vec3 h(size_[i] * 0.5f);
         b.Encapsulate(position_[i] - h);
         b.Encapsulate(position_[i] + h);
     }
-    if (!b.Valid()) b = {Vec3(world_[3]), Vec3(world_[3])};
+    if (!b.valid()) b = {Vec3(world_[3]), Vec3(world_[3])};
     return b;
 }
 

@@ -45,8 +45,8 @@ class ParticleEmitter {
 public:
     explicit ParticleEmitter(ParticleSettings s = {}, uint32_t seed = 0x9e3779b9u);
 
-    ParticleSettings& Settings() { return settings_; }
-    const ParticleSettings& Settings() const { return settings_; }
+    ParticleSettings& settings() { return settings_; }
+    const ParticleSettings& settings() const { return settings_; }
 
     void Play();
     // Stops emitting; live particles finish their life unless `clear`.
@@ -54,20 +54,20 @@ public:
     void Clear();
     bool IsPlaying() const { return playing_; }
     // True while playing or while particles are alive.
-    bool IsAlive() const { return playing_ || Count() > 0; }
+    bool IsAlive() const { return playing_ || count() > 0; }
     void Emit(int count);
 
     // Advances by dt seconds with the emitter at `world` (its +Z is the emit direction).
     void Simulate(float dt, const Mat4& world);
 
-    int Count() const { return static_cast<int>(position_.size()); }
-    float Time() const { return time_; }
+    int count() const { return static_cast<int>(position_.size()); }
+    float time() const { return time_; }
 
-    // Per-particle state for drawing, `Count()` entries each.
+    // Per-particle state for drawing, `count()` entries each.
     const std::vector<Vec3>& Positions() const { return position_; }
-    const std::vector<float>& Sizes() const { return size_; }
-    const std::vector<Color>& Colors() const { return color_; }
-    Bounds WorldBounds() const;
+    const std::vector<float>& sizes() const { return size_; }
+    const std::vector<Color>& colors() const { return color_; }
+    Bounds worldBounds() const;
 
 private:
     void Spawn(int n);

@@ -141,14 +141,14 @@ int ModeOf(ShaderKind k) {
 BatchState StateOf(const DrawItem& d) {
     const Material& m = *d.material;
     BatchState s;
-    s.mode = ModeOf(m.Shader());
-    s.doubleSided = m.DoubleSided();
-    s.texture = m.MainTexture().get();
+    s.mode = ModeOf(m.shader());
+    s.doubleSided = m.doubleSided();
+    s.texture = m.mainTexture().get();
     s.st = m.MainTextureST();
-    Color e = m.Emission(), dy = m.Dye();
+    Color e = m.emission(), dy = m.dye();
     s.emission = {e.r, e.g, e.b};
     s.dye = {dy.r, dy.g, dy.b};
-    s.gloss = m.Glossiness();
+    s.gloss = m.glossiness();
     if (s.mode == 2) s.centre = m.CentrePoint();
     s.mesh = d.mesh;
     s.part = d.part;
@@ -351,7 +351,7 @@ void RenderServer::Impl::BindInstanceAttribs(GLuint vao, size_t firstInstance) {
 }
 
 void RenderServer::Impl::DrawMesh(const Mesh& mesh, int part, GLsizei instances) {
-    const MeshData& d = mesh.Data();
+    const MeshData& d = mesh.data();
     uint32_t first = 0, count = static_cast<uint32_t>(d.indices.size());
     if (part >= 0 && static_cast<size_t>(part) < d.parts.size()) {
         first = d.parts[static_cast<size_t>(part)].firstIndex;
@@ -410,15 +410,15 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
     order.clear();
     for (uint32_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
-        if (!it.draw.castShadows || !it.draw.material->CastShadows()) continue;
-        if (it.draw.material->EffectiveBlend() != BlendMode::Opaque) continue;
+        if (!it.draw.castShadows || !it.draw.material->castShadows()) continue;
+        if (it.draw.material->effectiveBlend() != BlendMode::Opaque) continue;
         if (!TestPlanesAABB(planes, it.bounds)) continue;
         order.push_back(i);
     }
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const DrawItem& x = items[a].draw;
         const DrawItem& y = items[b].draw;
-        bool dx = x.material->DoubleSided(), dy = y.material->DoubleSided();
+        bool dx = x.material->doubleSided(), dy = y.material->doubleSided();
         return std::tie(x.mesh, x.part, dx) < std::tie(y.mesh, y.part, dy);
     });
     stats.shadowCasters += static_cast<int>(order.size());
@@ -449,9 +449,9 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
             size_t end = start + 1;
             while (end < order.size() && items[order[end]].draw.mesh == first.mesh &&
                    items[order[end]].draw.part == first.part &&
-                   items[order[end]].draw.material->DoubleSided() == first.material->DoubleSided())
+                   items[order[end]].draw.material->doubleSided() == first.material->doubleSided())
                 ++end;
-            if (first.material->DoubleSided()) glDisable(GL_CULL_FACE);
+            if (first.material->doubleSided()) glDisable(GL_CULL_FACE);
             else glEnable(GL_CULL_FACE);
             BindInstanceAttribs(first.mesh->Vao(), start);
             DrawMesh(*first.mesh, first.part, static_cast<GLsizei>(end - start));
@@ -593,11 +593,11 @@ void RenderServer::SetShadowView(const CameraParams& cam, float aspect) {
 void RenderServer::Submit(const DrawItem& item) {
     if (!item.mesh || !item.material) return;
     impl_->stats.submitted++;
-    impl_->items.push_back({item, item.mesh->LocalBounds().Transformed(item.model)});
+    impl_->items.push_back({item, item.mesh->localBounds().Transformed(item.model)});
 }
 
 void RenderServer::SubmitParticles(const ParticleDraw& p) {
-    if (!p.emitter || p.emitter->Count() == 0) return;
+    if (!p.emitter || p.emitter->count() == 0) return;
     impl_->particles.push_back(p);
 }
 
@@ -608,10 +608,10 @@ void RenderServer::SetDirectionalLight(const DirectionalLight& light) {
 
 void RenderServer::ClearDirectionalLight() { impl_->hasSun = false; }
 void RenderServer::AddPointLight(const PointLight& light) { impl_->points.push_back(light); }
-EnvironmentSettings& RenderServer::Environment() { return impl_->env; }
-const EnvironmentSettings& RenderServer::Environment() const { return impl_->env; }
-const RenderStats& RenderServer::Stats() const { return impl_->stats; }
-int RenderServer::ShadowMapSize() const { return impl_->shadowSize; }
+EnvironmentSettings& RenderServer::environment() { return impl_->env; }
+const EnvironmentSettings& RenderServer::environment() const { return impl_->env; }
+const RenderStats& RenderServer::stats() const { return impl_->stats; }
+int RenderServer::shadowMapSize() const { return impl_->shadowSize; }
 void RenderServer::EndFrame() {
     impl_->items.clear();
     impl_->particles.clear();
@@ -630,8 +630,8 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
                 s.cameraMs[index] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         }
     } timer{m.stats, camIndex, t0};
-    const int tw = target ? target->Width() : defaultWidth;
-    const int th = target ? target->Height() : defaultHeight;
+    const int tw = target ? target->width() : defaultWidth;
+    const int th = target ? target->height() : defaultHeight;
     const Rect px = cam.PixelRect(tw, th);
     const float aspect = px.height > 0 ? px.width / px.height : 1.0f;
     const Mat4 viewProj = cam.Projection(aspect) * cam.View();
@@ -643,7 +643,7 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
         const Item& it = m.items[i];
         if (!(cam.cullingMask & (1u << (it.draw.layer & 31)))) continue;
         if (!TestPlanesAABB(planes, it.bounds)) continue;
-        (it.draw.material->EffectiveBlend() == BlendMode::Opaque ? opaque : blended).push_back(i);
+        (it.draw.material->effectiveBlend() == BlendMode::Opaque ? opaque : blended).push_back(i);
     }
     m.stats.visible += static_cast<int>(opaque.size() + blended.size());
     if (!HasGpu() || px.width <= 0 || px.height <= 0) {
@@ -704,18 +704,18 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
     for (size_t k = 0; k < m.particles.size(); ++k) {
         const ParticleDraw& p = m.particles[k];
         if (!(cam.cullingMask & (1u << (p.layer & 31)))) continue;
-        Bounds b = p.emitter->WorldBounds();
+        Bounds b = p.emitter->worldBounds();
         if (!TestPlanesAABB(planes, b)) continue;
         backToFront.push_back({glm::length(b.Center() - cam.position), -1 - static_cast<int>(k)});
     }
     std::sort(backToFront.begin(), backToFront.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
     m.instanceData.clear();
-    for (uint32_t i : opaque) PushInstance(m.instanceData, m.items[i].draw.model, m.items[i].draw.material->MainColor());
+    for (uint32_t i : opaque) PushInstance(m.instanceData, m.items[i].draw.model, m.items[i].draw.material->mainColor());
     for (const auto& [d, idx] : backToFront)
         if (idx >= 0) {
             const DrawItem& di = m.items[static_cast<size_t>(idx)].draw;
-            PushInstance(m.instanceData, di.model, di.material->MainColor());
+            PushInstance(m.instanceData, di.model, di.material->mainColor());
         }
     m.UploadInstances(m.instanceData.data(), m.instanceData.size());
 
@@ -747,7 +747,7 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
             if (idx >= 0) {
                 const DrawItem& di = m.items[static_cast<size_t>(idx)].draw;
                 BatchState st = StateOf(di);
-                glBlendFunc(GL_SRC_ALPHA, di.material->EffectiveBlend() == BlendMode::Additive ? GL_ONE
+                glBlendFunc(GL_SRC_ALPHA, di.material->effectiveBlend() == BlendMode::Additive ? GL_ONE
                                                                                              : GL_ONE_MINUS_SRC_ALPHA);
                 glUseProgram(m.surface.id);
                 m.SetSurfaceState(st);
@@ -760,9 +760,9 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
                 const ParticleEmitter& e = *p.emitter;
                 pdata.clear();
                 const auto& pos = e.Positions();
-                const auto& size = e.Sizes();
-                const auto& col = e.Colors();
-                for (int i = 0; i < e.Count(); ++i) {
+                const auto& size = e.sizes();
+                const auto& col = e.colors();
+                for (int i = 0; i < e.count(); ++i) {
                     size_t k = static_cast<size_t>(i);
                     pdata.insert(pdata.end(), {pos[k].x, pos[k].y, pos[k].z, size[k], col[k].r, col[k].g, col[k].b,
                                                col[k].a});
@@ -784,18 +784,18 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
                 glUniform3fv(m.pRight, 1, glm::value_ptr(right));
                 glUniform3fv(m.pUp, 1, glm::value_ptr(up));
                 const Material* mat = p.material;
-                const Texture* tex = mat ? mat->MainTexture().get() : nullptr;
+                const Texture* tex = mat ? mat->mainTexture().get() : nullptr;
                 glUniform1i(m.pHasTex, tex && tex->GlId() ? 1 : 0);
                 glBindTexture(GL_TEXTURE_2D, tex && tex->GlId() ? tex->GlId() : m.white->GlId());
-                Color tint = mat ? mat->MainColor() : Color{};
+                Color tint = mat ? mat->mainColor() : Color{};
                 glUniform4f(m.pTint, tint.r, tint.g, tint.b, tint.a);
-                bool additive = mat && mat->EffectiveBlend() == BlendMode::Additive;
+                bool additive = mat && mat->effectiveBlend() == BlendMode::Additive;
                 glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
                 glDisable(GL_CULL_FACE);
-                glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, e.Count());
+                glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, e.count());
                 m.stats.drawCalls++;
-                m.stats.particles += e.Count();
-                m.stats.triangles += 2LL * e.Count();
+                m.stats.particles += e.count();
+                m.stats.triangles += 2LL * e.count();
                 glBindVertexArray(0);
             }
         }

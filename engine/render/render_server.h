@@ -93,8 +93,8 @@ public:
     RenderTarget& operator=(const RenderTarget&) = delete;
     bool Create(int width, int height);
     void Release();
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     uint32_t Framebuffer() const { return fbo_; }
     uint32_t ColorTexture() const { return color_; }
     // Reads the colour buffer (RGBA8, first row at the top).
@@ -124,8 +124,8 @@ public:
     void SetDirectionalLight(const DirectionalLight& light);
     void ClearDirectionalLight();
     void AddPointLight(const PointLight& light); // the 8 nearest to the camera are used
-    EnvironmentSettings& Environment();
-    const EnvironmentSettings& Environment() const;
+    EnvironmentSettings& environment();
+    const EnvironmentSettings& environment() const;
 
     // The view the frame's one shadow map is fitted to (normally the main
     // camera). Without one, the first camera drawn with shadows is used.
@@ -138,8 +138,8 @@ public:
     void RenderCamera(const CameraParams& cam, RenderTarget* target, int defaultWidth, int defaultHeight);
     void EndFrame();
 
-    const RenderStats& Stats() const;
-    int ShadowMapSize() const;
+    const RenderStats& stats() const;
+    int shadowMapSize() const;
 
 private:
     struct Impl;

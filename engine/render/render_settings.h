@@ -36,14 +36,14 @@ public:
     // ---- static API
     // Switches the sky; false (logged) when no preset has that name.
     static bool SetSky(const std::string& name);
-    static const std::string& CurrentSky();
+    static const std::string& currentSky();
     static void SetFog(bool on);
-    static bool FogEnabled();
+    static bool fogEnabled();
     static void SetFogColor(Color c);
     static void SetFogDensity(float d);
     static void SetAmbient(Color sky, Color ground, float intensity = 1);
     // The environment itself (sky colours, fog, ambient) for finer control.
-    static EnvironmentSettings& Environment();
+    static EnvironmentSettings& environment();
     // Back to the defaults (done on scene unload).
     static void Reset();
 };

@@ -39,7 +39,7 @@ RenderSubsystem::~RenderSubsystem() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-RenderSubsystem* RenderSubsystem::Current() { return gCurrent; }
+RenderSubsystem* RenderSubsystem::TryGet() { return gCurrent; }
 
 void RenderSubsystem::SetQuality(const RenderQuality& q) {
     auto finite = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
@@ -49,7 +49,7 @@ void RenderSubsystem::SetQuality(const RenderQuality& q) {
     c.particleScale = std::clamp(finite(q.particleScale, 1), 0.0f, 1.0f);
     c.renderScale = std::clamp(finite(q.renderScale, 1), 0.25f, 1.0f);
     c.frameRateCap = std::clamp(q.frameRateCap, 0, 1000);
-    if (c.shadowMapSize != server_.ShadowMapSize()) {
+    if (c.shadowMapSize != server_.shadowMapSize()) {
         // The shadow map is part of the server's GPU resources: built again at the new size.
         if (!server_.Init(window_.HasContext(), c.shadowMapSize) && window_.HasContext())
             Log::Error("Render: shadow map of " + std::to_string(c.shadowMapSize) + " texels could not be built");
@@ -78,14 +78,14 @@ bool RenderSubsystem::Init(std::string& error) {
     return true;
 }
 
-int RenderSubsystem::screenWidth() const { return window_.PixelWidth(); }
-int RenderSubsystem::screenHeight() const { return window_.PixelHeight(); }
+int RenderSubsystem::screenWidth() const { return window_.pixelWidth(); }
+int RenderSubsystem::screenHeight() const { return window_.pixelHeight(); }
 
 void RenderSubsystem::RequestScreenshot(const std::string& path) { screenshotPath_ = path; }
 
 void RenderSubsystem::Frame() {
     float dt = Engine::Get().deltaTime();
-    for (ParticleSystem* p : InstanceList<ParticleSystem>::All())
+    for (ParticleSystem* p : InstanceList<ParticleSystem>::all())
         if (p->isActiveAndEnabled() || p->particleCount() > 0) p->Simulate(p->isActiveAndEnabled() ? dt : 0);
 }
 
@@ -100,7 +100,7 @@ void RenderSubsystem::Render() {
     server_.BeginFrame();
 
     bool haveSun = false;
-    for (Light* l : InstanceList<Light>::All()) {
+    for (Light* l : InstanceList<Light>::all()) {
         if (!l->isActiveAndEnabled()) continue;
         if (l->type == LightType::Directional) {
             if (haveSun) continue; // the first directional light is the sun
@@ -118,7 +118,7 @@ void RenderSubsystem::Render() {
         }
     }
     for (const PointLight& l : GlobalIllumination::EmissiveLights()) server_.AddPointLight(l);
-    for (Renderer* r : InstanceList<Renderer>::All()) {
+    for (Renderer* r : InstanceList<Renderer>::all()) {
         auto* mr = dynamic_cast<MeshRenderer*>(r);
         if (!mr || !mr->isDrawn() || !mr->meshData() || !mr->drawMaterial()) continue;
         DrawItem d;
@@ -141,7 +141,7 @@ void RenderSubsystem::Render() {
         d.castShadows = t->castShadows;
         server_.Submit(d);
     }
-    for (ParticleSystem* p : InstanceList<ParticleSystem>::All()) {
+    for (ParticleSystem* p : InstanceList<ParticleSystem>::all()) {
         if (!p->gameObject().activeInHierarchy() || p->particleCount() == 0) continue;
         server_.SubmitParticles({&p->emitter(), &p->material(), p->gameObject().layer});
     }
@@ -149,7 +149,7 @@ void RenderSubsystem::Render() {
     std::vector<Camera*> cams = Camera::allCameras();
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     const bool draw = !window_.IsMinimized();
-    const int w = window_.PixelWidth(), h = window_.PixelHeight();
+    const int w = window_.pixelWidth(), h = window_.pixelHeight();
     if (draw && cams.empty() && server_.HasGpu()) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
@@ -174,23 +174,23 @@ void RenderSubsystem::Render() {
                 c->clearFlags != ClearFlags::Nothing)
                 shadowCam = c;
         if (shadowCam) {
-            const CameraParams p = shadowCam->Params();
+            const CameraParams p = shadowCam->params();
             server_.SetShadowView(p, p.Aspect(sw, sh));
         }
     }
     const bool scaled = draw && server_.HasGpu() && !cams.empty() && (sw < w || sh < h);
-    if (scaled && (scaled_.Width() != sw || scaled_.Height() != sh) && !scaled_.Create(sw, sh)) scaled_.Release();
+    if (scaled && (scaled_.width() != sw || scaled_.height() != sh) && !scaled_.Create(sw, sh)) scaled_.Release();
     if (scaled && scaled_.Framebuffer()) {
-        for (Camera* c : cams) server_.RenderCamera(c->Params(), &scaled_, w, h);
+        for (Camera* c : cams) server_.RenderCamera(c->params(), &scaled_, w, h);
         // Up to the window's size; the GUI is drawn over it at full resolution.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.Framebuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else if (draw) {
-        for (Camera* c : cams) server_.RenderCamera(c->Params(), nullptr, w, h);
+        for (Camera* c : cams) server_.RenderCamera(c->params(), nullptr, w, h);
     }
-    lastStats_ = server_.Stats();
+    lastStats_ = server_.stats();
     server_.EndFrame();
 }
 
@@ -198,7 +198,7 @@ void RenderSubsystem::BeginGUI() {
     if (!initialised_) return;
     if (server_.HasGpu()) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, window_.PixelWidth(), window_.PixelHeight());
+        glViewport(0, 0, window_.pixelWidth(), window_.pixelHeight());
     }
     if (pointerSource_) {
         Vec2 p{-1, -1};
@@ -222,7 +222,7 @@ void RenderSubsystem::EndGUI() {
                       smoothedDt_ * 1000.0f, smoothedDt_ > 0 ? 1.0f / smoothedDt_ : 0.0f, lastStats_.cameras,
                       lastStats_.drawCalls, lastStats_.visible, lastStats_.submitted, lastStats_.particles,
                       lastStats_.cpuMs);
-        const float w = static_cast<float>(gui_.ScreenWidth());
+        const float w = static_cast<float>(gui_.screenWidth());
         Rect box{w - 250, 4, 246, 70};
         Draw2D::FillRect(box, {0, 0, 0, 0.55f}, 4);
         TextStyle ts;
@@ -233,7 +233,7 @@ void RenderSubsystem::EndGUI() {
     gui_.EndFrame();
     if (!screenshotPath_.empty()) {
         std::string err;
-        if (SaveScreenshot(screenshotPath_, window_.PixelWidth(), window_.PixelHeight(), err))
+        if (SaveScreenshot(screenshotPath_, window_.pixelWidth(), window_.pixelHeight(), err))
             Log::Info("Screenshot saved to " + screenshotPath_);
         else
             Log::Error("Screenshot failed: " + err);
@@ -257,10 +257,10 @@ void RenderSubsystem::Shutdown() {
 
 void RenderSubsystem::Dump(Json& out) {
     Json r;
-    r["window"] = ModeName(window_.Mode());
-    r["screen"] = Json::array({window_.PixelWidth(), window_.PixelHeight()});
+    r["window"] = ModeName(window_.mode());
+    r["screen"] = Json::array({window_.pixelWidth(), window_.pixelHeight()});
     r["sky"] = skyName_;
-    r["fog"] = server_.Environment().fog.enabled;
+    r["fog"] = server_.environment().fog.enabled;
     r["cameras"] = lastStats_.cameras;
     r["submitted"] = lastStats_.submitted;
     r["visible"] = lastStats_.visible;

@@ -72,8 +72,8 @@ public:
 
     Window& window() { return window_; }
     RenderServer& server() { return server_; }
-    GuiSystem& gui() { return gui_; }
-    EnvironmentSettings& environment() { return server_.Environment(); }
+    GuiContext& gui() { return gui_; }
+    EnvironmentSettings& environment() { return server_.environment(); }
     const std::string& skyName() const { return skyName_; }
     void setSkyName(std::string n) { skyName_ = std::move(n); }
 
@@ -99,13 +99,13 @@ public:
     // visible items, particles, renderer CPU time.
     bool showStats = false;
 
-    static RenderSubsystem* Current();
+    static RenderSubsystem* TryGet();
 
 private:
     RenderConfig config_;
     Window window_;
     RenderServer server_;
-    GuiSystem gui_;
+    GuiContext gui_;
     std::string skyName_ = "Default";
     std::string screenshotPath_;
     RenderStats lastStats_;

@@ -24,7 +24,7 @@ void TerrainData::SetHeightSample(int x, int z, float h) {
 }
 
 void TerrainData::SetHeightsFromImage(const Image& img) {
-    if (img.Empty() || resolution_ <= 0) return;
+    if (img.empty() || resolution_ <= 0) return;
     for (int z = 0; z < resolution_; ++z) {
         for (int x = 0; x < resolution_; ++x) {
             int ix = x * (img.width - 1) / std::max(1, resolution_ - 1);

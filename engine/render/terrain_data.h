@@ -16,7 +16,7 @@ public:
     // A flat terrain of `resolution` x `resolution` samples (clamped to 2..1025).
     TerrainData(int resolution, Vec3 size);
 
-    int Resolution() const { return resolution_; }
+    int resolution() const { return resolution_; }
     Vec3 Size() const { return size_; }
     void SetSize(Vec3 s) { size_ = glm::max(s, Vec3(1e-3f)); }
 

@@ -19,7 +19,7 @@ std::shared_ptr<Texture> Texture::FromImage(const Image& image, const TextureDes
     t->width_ = image.width;
     t->height_ = image.height;
     t->name_ = std::move(name);
-    if (!gl::HasContext() || image.Empty()) return t;
+    if (!gl::HasContext() || image.empty()) return t;
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);

@@ -34,10 +34,10 @@ public:
     static std::shared_ptr<Texture> Load(const std::string& path, std::string& error, const TextureDesc& desc = {},
                                          const ImageLimits& limits = {});
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     uint32_t GlId() const { return id_; } // 0 when headless
-    const std::string& Name() const { return name_; }
+    const std::string& name() const { return name_; }
 
 private:
     uint32_t id_ = 0;

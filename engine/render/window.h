@@ -57,18 +57,18 @@ public:
     void SwapBuffers();
 
     bool HasContext() const { return context_ != nullptr; }
-    WindowMode Mode() const { return mode_; }
+    WindowMode mode() const { return mode_; }
     bool IsMinimized() const { return minimized_; }
     // False while another window has the keyboard focus (true without a window).
     bool HasFocus() const { return focused_; }
-    bool QuitRequested() const { return quit_; }
+    bool quitRequested() const { return quit_; }
     void RequestQuit() { quit_ = true; }
 
     // Drawable size in pixels (differs from the logical size on high-DPI screens).
-    int PixelWidth() const { return pixelWidth_; }
-    int PixelHeight() const { return pixelHeight_; }
-    int LogicalWidth() const { return logicalWidth_; }
-    int LogicalHeight() const { return logicalHeight_; }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+    int logicalWidth() const { return logicalWidth_; }
+    int logicalHeight() const { return logicalHeight_; }
     // For pure headless runs: the size reported as the screen size.
     void SetHeadlessSize(int w, int h);
 
@@ -78,8 +78,8 @@ public:
     // Returns whether the swap interval could be set.
     bool SetVSync(bool on);
 
-    SDL_Window* Handle() const { return window_; }
-    SDL_GLContext Context() const { return context_; }
+    SDL_Window* handle() const { return window_; }
+    SDL_GLContext context() const { return context_; }
 
 private:
     void UpdateSize();

@@ -41,7 +41,7 @@ void Canvas::OnDisable() {
                list.end());
 }
 
-std::vector<Canvas*> Canvas::Enabled() {
+std::vector<Canvas*> Canvas::allEnabled() {
     auto& list = Live();
     std::vector<Canvas*> out;
     out.reserve(list.size());

@@ -36,7 +36,7 @@ class Canvas final : public Behaviour {
 
     // Canvases that are enabled and on active objects, in no particular order
     // (nested ones included).
-    static std::vector<Canvas*> Enabled();
+    static std::vector<Canvas*> allEnabled();
 };
 
 } // namespace ic::ui

@@ -3,7 +3,7 @@
 // by state (the Image set as targetGraphic, or else the Image on the same
 // object; a Button with neither draws a plain rectangle of that colour).
 //
-// Pointer handling (see ui_system.h): a press lands on the top-most element
+// Pointer handling (see ui_subsystem.h): a press lands on the top-most element
 // under the pointer; a click is a press and a release over the same control
 // while it stays shown and interactable. Sliders follow the pointer while it is
 // held after a press on them. Hidden, non-interactable or covered controls get

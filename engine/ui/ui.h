@@ -5,7 +5,7 @@
 //   graphic.h     Image (panels, bars with fill amounts) and Text
 //   selectable.h  Button, Slider, Toggle and their state colours
 //   ui_binding.h  UIBinding: scene-set handler calls of buttons, sliders, toggles
-//   ui_system.h   UISubsystem: layout, pointer routing, drawing, the "click" action;
+//   ui_subsystem.h UISubsystem: layout, pointer routing, drawing, the "click" action;
 //                 RegisterUITypes
 #pragma once
 
@@ -14,4 +14,4 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_binding.h"
 #include "engine/ui/ui_rect.h"
-#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_subsystem.h"

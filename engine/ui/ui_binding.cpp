@@ -141,7 +141,7 @@ void ReadBinding(UIBinding& b, const Json& j, ReadContext& ctx) {
                                    : "ref GameObject carrying " + b.component;
         // Without a component type the handler is known only now: check the argument here.
         ctx.fieldPath.back() = b.hasObjectArg ? "object" : "arg";
-        std::string argWhere = ctx.Where();
+        std::string argWhere = ctx.where();
         ctx.fieldPath.back() = "target";
         ic::detail::AddRefFixup(ctx, j["target"], expected, [target, argWhere](Object* o) {
             GameObject* g = dynamic_cast<GameObject*>(o);

@@ -1,7 +1,7 @@
 // Drawing of the laid-out canvases through the render module's 2D layer.
 // Screen rectangles are kept with the origin at the bottom-left; Draw2D wants
 // the top-left, so every rectangle is flipped here.
-#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_subsystem.h"
 
 #include "engine/core/log.h"
 #include "engine/render/draw2d.h"
@@ -22,7 +22,7 @@ Rect ToTopLeft(const Rect& r, float screenHeight) { return {r.x, screenHeight - 
 // same background layer Draw2D draws into. `uvRect` maps `bounds` onto the texture.
 void DrawFan(const std::vector<Vec2>& fan, const Rect& bounds, const Texture* tex, const Rect& uvRect, Color c,
              float screenHeight) {
-    if (fan.size() < 3 || !Draw2D::InFrame()) return;
+    if (fan.size() < 3 || !Draw2D::inFrame()) return;
     if (tex && !tex->GlId()) return; // textures without GL draw nothing (as Draw2D::Image)
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     const ImU32 col = ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
@@ -66,7 +66,7 @@ Vec2 LocalTurn(const GameObject& obj) {
 } // namespace
 
 void UISubsystem::Draw() {
-    const float h = float(ScreenHeight());
+    const float h = float(screenHeight());
     // State colours of the controls, by the Image they tint.
     std::unordered_map<const Image*, Color> tints;
     for (const Node& n : nodes_)
@@ -85,8 +85,8 @@ void UISubsystem::DrawImage(const Image& img, const Rect& rect, Color tint, floa
     }
 
     Rect r = rect;
-    if (img.preserveAspect && tex && tex->Width() > 0 && tex->Height() > 0 && r.width > 0 && r.height > 0) {
-        const float ta = float(tex->Width()) / float(tex->Height());
+    if (img.preserveAspect && tex && tex->width() > 0 && tex->height() > 0 && r.width > 0 && r.height > 0) {
+        const float ta = float(tex->width()) / float(tex->height());
         if (r.width / r.height > ta) {
             const float w = r.height * ta;
             r.x += (r.width - w) * 0.5f;

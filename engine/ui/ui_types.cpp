@@ -1,5 +1,5 @@
 // Registration of the UI component types: one list, called by the app.
-#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_subsystem.h"
 
 #include "engine/render/render_assets.h"
 

@@ -6,7 +6,7 @@ namespace game {
 
 ic::Component* FindComponentByTypeName(const std::string& typeName) {
     if (!ic::Registry::Get().Find(typeName)) return nullptr;
-    for (ic::GameObject* o : ic::Engine::Get().AllObjects()) {
+    for (ic::GameObject* o : ic::Engine::Get().allObjects()) {
         if (!o->activeInHierarchy()) continue;
         if (ic::Component* c = o->GetComponent(typeName)) return c;
     }

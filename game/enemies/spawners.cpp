@@ -16,7 +16,7 @@ void HideMarker(ic::Component& self) {
 }
 
 bool SceneHasTerrain() {
-    for (ic::GameObject* o : ic::Engine::Get().AllObjects()) {
+    for (ic::GameObject* o : ic::Engine::Get().allObjects()) {
         if (!o->activeInHierarchy()) continue;
         if (o->GetComponent<ic::TerrainCollider>() || o->GetComponent("Terrain")) return true;
     }

@@ -74,14 +74,14 @@ const char* GameSettings::QualityName(int quality) {
 }
 
 void GameSettings::Apply() const {
-    ic::AudioServer& audio = ic::AudioServer::Main();
+    ic::AudioServer& audio = ic::AudioServer::Get();
     audio.SetMasterVolume(float(masterVolume) / 100);
     audio.SetChannelVolume(ic::AudioChannel::Music, float(musicVolume) / 100);
     audio.SetChannelVolume(ic::AudioChannel::Effects, float(effectsVolume) / 100);
-    if (ic::RenderSubsystem* r = ic::RenderSubsystem::Current()) r->SetQuality(QualityPreset(quality, frameRateCap));
+    if (ic::RenderSubsystem* r = ic::RenderSubsystem::TryGet()) r->SetQuality(QualityPreset(quality, frameRateCap));
     const float look = float(cameraSensitivity) / 100;
-    ic::Input::Main().SetAxisScale("Mouse X", look);
-    ic::Input::Main().SetAxisScale("Mouse Y", invertLook ? -look : look);
+    ic::Input::Get().SetAxisScale("Mouse X", look);
+    ic::Input::Get().SetAxisScale("Mouse Y", invertLook ? -look : look);
     joystick::VirtualInput::SetAppearance(float(controlsSize) / 100, float(controlsOpacity) / 100);
 }
 
@@ -122,7 +122,7 @@ void SettingsSubsystem::Frame() {
         applied_ = true;
     }
     bool focused = scriptFocus_;
-    if (ic::RenderSubsystem* r = ic::RenderSubsystem::Current())
+    if (ic::RenderSubsystem* r = ic::RenderSubsystem::TryGet())
         focused = focused && r->window().HasFocus() && !r->window().IsMinimized();
     if (focused_ && !focused) PauseRunningLevel();
     focused_ = focused;
@@ -142,11 +142,11 @@ void SettingsSubsystem::PauseRunningLevel() {
 void SettingsSubsystem::Dump(ic::Json& out) {
     const GameSettings s = GameSettings::Load();
     ic::Json applied;
-    const ic::AudioServer& audio = ic::AudioServer::Main();
-    applied["master_volume"] = audio.MasterVolume();
+    const ic::AudioServer& audio = ic::AudioServer::Get();
+    applied["master_volume"] = audio.masterVolume();
     applied["music_volume"] = audio.ChannelVolume(ic::AudioChannel::Music);
     applied["effects_volume"] = audio.ChannelVolume(ic::AudioChannel::Effects);
-    if (ic::RenderSubsystem* r = ic::RenderSubsystem::Current()) {
+    if (ic::RenderSubsystem* r = ic::RenderSubsystem::TryGet()) {
         const ic::RenderQuality& q = r->quality();
         applied["shadow_map_size"] = q.shadowMapSize;
         applied["shadow_distance"] = q.shadowDistance;
@@ -154,8 +154,8 @@ void SettingsSubsystem::Dump(ic::Json& out) {
         applied["render_scale"] = q.renderScale;
         applied["frame_rate_cap"] = q.frameRateCap;
     }
-    applied["look_x"] = ic::Input::Main().AxisScale("Mouse X");
-    applied["look_y"] = ic::Input::Main().AxisScale("Mouse Y");
+    applied["look_x"] = ic::Input::Get().AxisScale("Mouse X");
+    applied["look_y"] = ic::Input::Get().AxisScale("Mouse Y");
     applied["controls_scale"] = joystick::VirtualInput::AppearanceScale();
     applied["controls_opacity"] = joystick::VirtualInput::AppearanceOpacity();
     applied["ads_consent"] = ads::Mediation::Get().consent();

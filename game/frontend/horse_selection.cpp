@@ -23,7 +23,7 @@ void HorseSelection::Start() {
 }
 
 void HorseSelection::Update() {
-    ic::Input& in = ic::Input::Main();
+    ic::Input& in = ic::Input::Get();
     if (in.GetKeyDown("right")) {
         ShowNext();
         Sound();

@@ -73,7 +73,7 @@ void SettingsScreen::SetFocus(int row) {
 
 void SettingsScreen::Update() {
     if (!panel || !panel->activeInHierarchy()) return;
-    const ic::Input& in = ic::Input::Main();
+    const ic::Input& in = ic::Input::Get();
     const int v = in.HasAxis("Vertical") ? Direction(in.GetAxisRaw("Vertical")) : 0;
     const int h = in.HasAxis("Horizontal") ? Direction(in.GetAxisRaw("Horizontal")) : 0;
     const bool submit = in.HasButton("Submit") && in.GetButtonDown("Submit");

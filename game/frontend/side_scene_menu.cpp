@@ -12,7 +12,7 @@ void Show(ic::GameObject* o, bool on) {
 
 void SideSceneMenu::Update() {
     if (!pausePanel) return; // the mode screen's copy has no panel
-    if (ic::Input::Main().GetKeyDown("p")) {
+    if (ic::Input::Get().GetKeyDown("p")) {
         if (paused_)
             OnTapResume();
         else

@@ -45,7 +45,7 @@ void SliderMenu::Update() {
     if (bar) {
         float v = bar->value();
         if (followTarget_) v += (target_ - v) * 0.1f;
-        if (!DesktopPlatform && ic::Input::Main().TouchCount() == 0) {
+        if (!DesktopPlatform && ic::Input::Get().touchCount() == 0) {
             v += (Snap(v) - v) * 0.1f;
             target_ += (Snap(target_) - target_) * 0.1f;
         }

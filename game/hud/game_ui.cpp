@@ -65,10 +65,10 @@ void GameUI::PausePanel() {
     ic::Time::setTimeScale(0);
     ic::GuiSkin& s = ic::GUI::Skin();
     s.label.alignment = ic::TextAnchor::MiddleCenter;
-    const int W = ic::GUI::ScreenWidth(), H = ic::GUI::ScreenHeight();
+    const int W = ic::GUI::screenWidth(), H = ic::GUI::screenHeight();
     ic::GUI::Label({0, float(H / 2 + 10), float(W), 30}, "Pause");
     if (auto logo = Logo.get()) {
-        const int w = logo->Width(), h = logo->Height();
+        const int w = logo->width(), h = logo->height();
         ic::GUI::DrawTexture({float(W / 2 - w / 2), float(H / 2 - 150), float(w), float(h)}, logo);
     }
     if (ic::GUI::Button({float(W / 2 - 150), float(H / 2 + 50), 300, 40}, "Resume")) {
@@ -88,7 +88,7 @@ void GameUI::FindPlayer() {
 }
 
 void GameUI::Playing() {
-    if (ic::Input::Main().GetKeyDown("p")) {
+    if (ic::Input::Get().GetKeyDown("p")) {
         if (GameManager1* gm = GameManager1::instance.get()) gm->OnTapPause();
         if (!isActiveAndEnabled()) return; // the pause dialog switched the HUD off
     }

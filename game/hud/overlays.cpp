@@ -25,7 +25,7 @@ std::string FpsReadout(float deltaTime) {
 void fpsDisplay::Update() { deltaTime_ += (ic::Time::unscaledDeltaTime() - deltaTime_) * 0.1f; }
 
 void fpsDisplay::OnGUI() {
-    const int W = ic::GUI::ScreenWidth(), H = ic::GUI::ScreenHeight();
+    const int W = ic::GUI::screenWidth(), H = ic::GUI::screenHeight();
     ic::GuiStyle style;
     style.alignment = ic::TextAnchor::UpperLeft;
     style.fontSize = (2 * H) / 20;

@@ -32,7 +32,7 @@ void FPSInputControllerMobile::Update() {
     if (motor) {
         motor->aim(ic::Vec2{VI::GetAxis("Mouse X"), VI::GetAxis("Mouse Y")});
         motor->move(ic::Vec3{VI::GetAxis("Horizontal"), 0, VI::GetAxis("Vertical")});
-        motor->jump(ic::Input::Main().GetButton("Jump"));
+        motor->jump(ic::Input::Get().GetButton("Jump"));
     }
     if (touchShoot.OnTouchPress() && gun) gun->Shoot(); // no bullet check here
     if (touchZoom.OnTouchRelease()) {

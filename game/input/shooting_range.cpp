@@ -86,7 +86,7 @@ void RangeWheelZoom::Update() {
     ic::ui::Slider* sl = slider.get();
     if (!sl) return;
     // One whole step per frame in which the wheel turns (the mouse's, or anything bound to the axis).
-    const float turn = ic::Input::Main().GetAxisRaw("Mouse ScrollWheel");
+    const float turn = ic::Input::Get().GetAxisRaw("Mouse ScrollWheel");
     if (turn == 0) return;
     sl->setValue(sl->value() + (turn > 0 ? 1.0f : -1.0f));
 }

@@ -8,10 +8,10 @@ namespace game {
 
 namespace {
 
-const ic::Input& In() { return ic::Input::Main(); }
+const ic::Input& In() { return ic::Input::Get(); }
 
-int ScreenW() { return In().ScreenWidth(); }
-int ScreenH() { return In().ScreenHeight(); }
+int ScreenW() { return In().screenWidth(); }
+int ScreenH() { return In().screenHeight(); }
 
 // Touch pixels (origin bottom-left) to GUI pixels (origin top-left).
 ic::Vec2 ToGui(ic::Vec2 p) { return {p.x, float(ScreenH()) - p.y}; }
@@ -66,7 +66,7 @@ bool TouchScreenVal1::Inside(ic::Vec2 p) const {
 bool TouchScreenVal1::OnTouchPress() {
     buttonPosition = buttonPositionInitial;
     bool result = false;
-    for (const ic::Touch& t : In().Touches()) {
+    for (const ic::Touch& t : In().touches()) {
         if (t.phase == ic::TouchPhase::Began || t.phase == ic::TouchPhase::Stationary) {
             if (Inside(t.position)) {
                 IsPressed = true;
@@ -82,7 +82,7 @@ bool TouchScreenVal1::OnTouchPress() {
 bool TouchScreenVal1::OnTouchRelease() {
     buttonPosition = buttonPositionInitial;
     bool result = false;
-    for (const ic::Touch& t : In().Touches()) {
+    for (const ic::Touch& t : In().touches()) {
         if (IsLift(t.phase)) {
             if (Inside(t.position)) {
                 IsPressed = true;
@@ -100,7 +100,7 @@ void TouchScreenVal1::Track(bool fixdrag, ic::Vec2& sum, ic::Vec2& last, bool& a
     sum = {0, 0};
     last = {0, 0};
     any = false;
-    for (const ic::Touch& t : In().Touches()) {
+    for (const ic::Touch& t : In().touches()) {
         if (!Inside(t.position)) continue;
         const ic::Vec2 g = ToGui(t.position);
         if (t.phase == ic::TouchPhase::Began) {
@@ -135,7 +135,7 @@ ic::Vec2 TouchScreenVal1::OnDragDirection(bool fixdrag) {
 }
 
 void TouchScreenVal1::Draw() {
-    for (const ic::Touch& t : In().Touches())
+    for (const ic::Touch& t : In().touches())
         if (IsLift(t.phase)) IsPressed = false;
     Initial();
     if (ImgBG) ic::GUI::DrawTexture(AreaTouch, ImgBG.get());

@@ -48,12 +48,12 @@ float CameraControll::PinchFactor(bool& pinching) {
     joystick::TouchPad* pad = pad_.get();
     const bool padUp = pad && pad->isActiveAndEnabled();
     const ic::Rect area = padUp ? pad->ScreenArea() : ic::Rect{-1e9f, -1e9f, 2e9f, 2e9f};
-    const ic::Input& in = ic::Input::Main();
+    const ic::Input& in = ic::Input::Get();
     // Two fingers, both on the look pad (or anywhere without one), neither just landed.
     const Vec2* p[2] = {nullptr, nullptr};
     int n = 0;
     bool fresh = false;
-    for (const ic::Touch& t : in.Touches()) {
+    for (const ic::Touch& t : in.touches()) {
         if (t.phase == ic::TouchPhase::Ended || t.phase == ic::TouchPhase::Canceled) continue;
         if (!area.contains(t.position)) continue;
         if (n < 2) p[n] = &t.position;
@@ -73,7 +73,7 @@ float CameraControll::PinchFactor(bool& pinching) {
 }
 
 Vec2 CameraControll::LookInput(bool pinching) {
-    const ic::Input& in = ic::Input::Main();
+    const ic::Input& in = ic::Input::Get();
     // Read through the joystick package: the look pad's drag while a finger is on it.
     const Vec2 v{joystick::VirtualInput::GetAxis(kLookX), joystick::VirtualInput::GetAxis(kLookY)};
     joystick::TouchPad* pad = pad_.get();
@@ -98,7 +98,7 @@ void CameraControll::LateUpdate() {
     if (!t || !cam) return;
     const float dt = ic::Time::deltaTime();
     if (dt > 0 && CameraOn()) {
-        ic::Input& in = ic::Input::Main();
+        ic::Input& in = ic::Input::Get();
         bool pinching = false;
         const float pinch = PinchFactor(pinching);
         const float lo = float(minDistance), hi = float(std::max(minDistance, maxDistance));

@@ -63,7 +63,7 @@ void ReenablePrizeWheelButtons() {
     auto* e = ic::Engine::TryGet();
     if (!e) return;
     for (const char* name : {"ExchangeButton", "FreeTurnButton"}) {
-        for (ic::GameObject* o : e->AllObjects()) {
+        for (ic::GameObject* o : e->allObjects()) {
             if (o->name != name) continue;
             if (auto* b = o->GetComponent<ic::ui::Button>()) b->interactable = true;
         }

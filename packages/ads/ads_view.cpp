@@ -123,7 +123,7 @@ void SyncVideo(ic::Engine& e, ic::GameObject& root, const Showing& s) {
 // Ad children of scene objects: created while listed, removed when not.
 void SyncHosted(ic::Engine& e, const std::vector<Showing::InObject>& list, const char* childName,
                 const std::string& text) {
-    for (ic::GameObject* o : e.AllObjects()) {
+    for (ic::GameObject* o : e.allObjects()) {
         if (o->name != childName || o->destroyRequested()) continue;
         ic::Transform* parent = o->transform().parent();
         bool wanted = false;

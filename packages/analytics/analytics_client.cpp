@@ -58,13 +58,13 @@ void Client::SendEvent(const std::string& name) {
     }
 }
 
-const std::vector<std::string>& Client::Events() { return S().events; }
+const std::vector<std::string>& Client::events() { return S().events; }
 void Client::ClearEvents() { S().events.clear(); }
 
 void AnalyticsSubsystem::Dump(ic::Json& out) {
     ic::Json& ev = out["events"];
     if (!ev.is_array()) ev = ic::Json::array();
-    for (auto& n : Client::Events()) ev.push_back(n);
+    for (auto& n : Client::events()) ev.push_back(n);
 }
 
 } // namespace analytics

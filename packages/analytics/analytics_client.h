@@ -23,7 +23,7 @@ class Client {
 
     static void SendEvent(const std::string& name);
     // Names sent since the process started (or since ClearEvents), in order.
-    static const std::vector<std::string>& Events();
+    static const std::vector<std::string>& events();
     static void ClearEvents();
 };
 

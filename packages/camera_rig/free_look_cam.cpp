@@ -30,7 +30,7 @@ void FreeLookCam::LateUpdate() {
 
     // The look axes are per-frame amounts (mouse and pad drags); a time scale of 0
     // holds the view still with the rest of the game.
-    if (dt > 0 && (!lookNeedsPointer || ic::Input::Main().GetMouseButton(0) || ic::Input::Main().TouchCount() > 0)) {
+    if (dt > 0 && (!lookNeedsPointer || ic::Input::Get().GetMouseButton(0) || ic::Input::Get().touchCount() > 0)) {
         lookAngle += joystick::VirtualInput::GetAxis(lookXAxisName) * turnSpeed;
         tiltAngle -= joystick::VirtualInput::GetAxis(lookYAxisName) * turnSpeed;
     }

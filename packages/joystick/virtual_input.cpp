@@ -32,7 +32,7 @@ State& S() {
 
 void Refresh() {
     State& s = S();
-    Input& in = Input::Main();
+    Input& in = Input::Get();
     const uint64_t frame = in.FrameCount();
     if (frame == s.sampledFrame && !s.dirty) return;
     s.sampledFrame = frame;
@@ -51,7 +51,7 @@ void Refresh() {
         for (VirtualControl* c : byPriority) c->EndSample();
         return;
     }
-    for (const ic::Touch& t : in.Touches()) {
+    for (const ic::Touch& t : in.touches()) {
         present.push_back(t.fingerId);
         auto it = s.owners.find(t.fingerId);
         bool landed = false;
@@ -86,7 +86,7 @@ VirtualControl* FindControl(const std::string& name, bool button) {
 }
 
 Rect ToGui(const Rect& screen) {
-    const float h = float(Input::Main().ScreenHeight());
+    const float h = float(Input::Get().screenHeight());
     return {screen.x, h - (screen.y + screen.height), screen.width, screen.height};
 }
 
@@ -126,25 +126,25 @@ namespace VirtualInput {
 
 float GetAxis(const std::string& name) {
     if (VirtualControl* c = FindControl(name, false); c && c->active()) return c->AxisValue(name);
-    Input& in = Input::Main();
+    Input& in = Input::Get();
     return in.HasAxis(name) ? in.GetAxis(name) : 0.0f;
 }
 
 bool GetButton(const std::string& name) {
     if (VirtualControl* c = FindControl(name, true); c && c->held()) return true;
-    Input& in = Input::Main();
+    Input& in = Input::Get();
     return in.HasButton(name) && in.GetButton(name);
 }
 
 bool GetButtonDown(const std::string& name) {
     if (VirtualControl* c = FindControl(name, true); c && c->wentDown()) return true;
-    Input& in = Input::Main();
+    Input& in = Input::Get();
     return in.HasButton(name) && in.GetButtonDown(name);
 }
 
 bool GetButtonUp(const std::string& name) {
     if (VirtualControl* c = FindControl(name, true); c && c->wentUp()) return true;
-    Input& in = Input::Main();
+    Input& in = Input::Get();
     return in.HasButton(name) && in.GetButtonUp(name);
 }
 
@@ -185,7 +185,7 @@ void VirtualInput::SetSuspended(bool suspended) {
 bool VirtualInput::Suspended() { return gSuspended; }
 
 Rect VirtualControl::ScreenArea() const {
-    const float w = float(Input::Main().ScreenWidth()), h = float(Input::Main().ScreenHeight());
+    const float w = float(Input::Get().screenWidth()), h = float(Input::Get().screenHeight());
     const Rect r{area.x * w, area.y * h, area.width * w, area.height * h};
     const float s = gAppearanceScale;
     if (s == 1) return r;
@@ -200,7 +200,7 @@ Rect VirtualControl::ScreenArea() const {
 
 void VirtualControl::OnGUI() {
     drawn = false;
-    if (!visible || gSuspended || !ic::Draw2D::InFrame()) return;
+    if (!visible || gSuspended || !ic::Draw2D::inFrame()) return;
     drawn = true;
     Refresh();
     const float before = ic::Draw2D::Opacity();
@@ -223,7 +223,7 @@ void Joystick::SampleFinger(int, Vec2 position, Vec2, bool landed, bool lifted) 
         return;
     }
     active_ = true;
-    const float full = std::max(1.0f, radius * float(Input::Main().ScreenHeight()));
+    const float full = std::max(1.0f, radius * float(Input::Get().screenHeight()));
     Vec2 v = (position - origin_) / full;
     const float len = glm::length(v);
     if (len > 1) v /= len;
@@ -244,8 +244,8 @@ float Joystick::AxisValue(const std::string& name) const {
 }
 
 void Joystick::Draw(const Rect& guiArea) {
-    const float full = radius * float(Input::Main().ScreenHeight());
-    const float h = float(Input::Main().ScreenHeight());
+    const float full = radius * float(Input::Get().screenHeight());
+    const float h = float(Input::Get().screenHeight());
     Vec2 centre = active_ ? Vec2(origin_.x, h - origin_.y)
                           : Vec2(guiArea.x + guiArea.width * 0.5f, guiArea.y + guiArea.height * 0.5f);
     Disc(centre, full, kBase);

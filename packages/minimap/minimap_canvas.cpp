@@ -62,7 +62,7 @@ void MinimapCanvas::OnGUI() {
     shownEnemies = 0;
     drawn = false;
     if (!cam || !cam->isActiveAndEnabled() || suspended_) return;
-    const float W = float(ic::GUI::ScreenWidth()), H = float(ic::GUI::ScreenHeight());
+    const float W = float(ic::GUI::screenWidth()), H = float(ic::GUI::screenHeight());
     if (W <= 0 || H <= 0) return;
     drawn = true;
     // The camera's rect is bottom-left based; the GUI is top-left based.

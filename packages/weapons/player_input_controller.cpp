@@ -10,7 +10,7 @@ void PlayerInputController::Start() {
 
 void PlayerInputController::Update() {
     if (!active || !weapon) return;
-    ic::Input& in = ic::Input::Main();
+    ic::Input& in = ic::Input::Get();
     if (!switchButton.empty() && in.GetButtonDown(switchButton)) weapon->SwitchWeapon();
     if (held_ || (!fireButton.empty() && in.GetButton(fireButton))) weapon->LaunchWeapon();
 }

@@ -11,8 +11,8 @@
 #include "engine/core/spinner.h"
 #include "engine/input/input.h"
 #include "engine/input/input_config.h"
-#include "engine/input/input_system.h"
-#include "engine/navigation/navigation_system.h"
+#include "engine/input/input_subsystem.h"
+#include "engine/navigation/navigation_subsystem.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs_codec.h"
 #include "engine/render/image.h"
@@ -20,7 +20,7 @@
 #include "engine/render/render_assets.h"
 #include "engine/render/render_subsystem.h"
 #include "engine/render/sky.h"
-#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_subsystem.h"
 #include "game/register.h"
 #include "packages/push/messaging.h"
 
@@ -45,7 +45,7 @@ Engine& SharedEngine() {
         ui::RegisterUITypes();
         RegisterGameTypes();
         static Input input;
-        InputSystem::RegisterScriptActions(*e, input);
+        InputSubsystem::RegisterScriptActions(*e, input);
         return e;
     }();
     return *engine;

@@ -1,11 +1,11 @@
 // In-process tables: the strike values the hit buttons write, presses in
 // frames without a physics step, the on-screen controls against the platform's
 // bindings, the orbit camera's angle clamp and the weapon cycle.
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/input/input_system.h"
+#include "engine/input/input_subsystem.h"
 #include "game/player/camera_controll.h"
 #include "game/player/melee_weapon_handler.h"
 #include "game/player/weaponswitch.h"
@@ -45,14 +45,14 @@ class PlayerUnit : public ::testing::Test {
         game::RegisterPlayerTypes();
         Registry::Get().Component<VirtualProbe>("VirtualProbe");
         engine_ = std::make_unique<Engine>();
-        auto* input = engine_->AddSubsystem(std::make_unique<InputSystem>(*engine_));
+        auto* input = engine_->AddSubsystem(std::make_unique<InputSubsystem>(*engine_));
         std::string error;
         ASSERT_TRUE(input->Init(InputSystemDesc{.gamepads = false}, error)) << error;
-        Input::Main().SetMouseAsTouch(false);
+        Input::Get().SetMouseAsTouch(false);
         engine_->AddSubsystem(std::make_unique<AnimationSubsystem>());
     }
     void TearDown() override {
-        Input::Main().ClearInjected();
+        Input::Get().ClearInjected();
         Tick(2);
         engine_.reset();
     }
@@ -101,10 +101,10 @@ TEST_F(PlayerUnit, HitButtonsWriteTheirAttackValuesAndTheValueClearsAfterAFifthO
         std::set<int> seen;
         for (int press = 0; press < 24; ++press) {
             anim->Play("Grounded", 0, 0);
-            for (auto& b : c.buttons) Input::Main().InjectButton(b, true);
+            for (auto& b : c.buttons) Input::Get().InjectButton(b, true);
             Tick(2);
             seen.insert(anim->GetInteger("Attack"));
-            for (auto& b : c.buttons) Input::Main().InjectButton(b, false);
+            for (auto& b : c.buttons) Input::Get().InjectButton(b, false);
             Tick(15); // 0.25 s
             EXPECT_EQ(anim->GetInteger("Attack"), 0);
         }
@@ -121,9 +121,9 @@ TEST_F(PlayerUnit, AStrikePressInAFrameWithoutAPhysicsStepIsKeptForTheNextStep) 
     for (int phase = 0; phase < 2; ++phase) {
         SCOPED_TRACE(phase);
         Tick(phase + 1, 1.0f / 120);
-        Input::Main().InjectButton("hit1", true);
+        Input::Get().InjectButton("hit1", true);
         Tick(1, 1.0f / 120);
-        Input::Main().InjectButton("hit1", false);
+        Input::Get().InjectButton("hit1", false);
         Tick(3, 1.0f / 120);
         EXPECT_EQ(anim->GetInteger("Attack"), 4);
         Tick(40, 1.0f / 120);
@@ -139,7 +139,7 @@ TEST_F(PlayerUnit, OnScreenControlsWinWhileTouchedAndThePlatformBindingsAnswerOt
               {"type": "TouchButton", "fields": {"buttonName": "Jump", "area": [0.8, 0, 0.2, 0.3]}},
               {"type": "VirtualProbe"}]})");
     auto* probe = engine_->FindObjectOfType<VirtualProbe>();
-    Input& in = Input::Main();
+    Input& in = Input::Get();
     in.InjectAxis("Horizontal", -1); // a key held on the platform side
     Tick(2);
     EXPECT_FLOAT_EQ(probe->horizontal, -1);

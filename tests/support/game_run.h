@@ -62,7 +62,7 @@ struct GameRun {
     std::string Scene() const { return dump["scene"]["name"].get<std::string>(); }
     Json Pref(const std::string& key) const { return dump["prefs"].contains(key) ? dump["prefs"][key] : Json(nullptr); }
     Json Global(const std::string& field) const { return dump["statics"]["GlobalScripts"][field]; }
-    std::vector<std::string> Events() const { return dump["events"].get<std::vector<std::string>>(); }
+    std::vector<std::string> events() const { return dump["events"].get<std::vector<std::string>>(); }
     int CountLog(const std::string& needle) const {
         int n = 0;
         for (auto& l : dump["log"])

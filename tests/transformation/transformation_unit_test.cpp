@@ -2,7 +2,7 @@
 // final call of each direction, a model whose clip lacks its final event, a
 // game manager without a model, the wheel spin table and the minimap's stored
 // height. Scenes are built from JSON text and ticked at 1/60 s.
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -85,7 +85,7 @@ class TransformationUnit : public ::testing::Test {
         for (int i = 0; i < frames; ++i) engine_->Tick(1.0f / 60);
     }
     GameObject* Obj(const char* path) const {
-        for (GameObject* o : engine_->AllObjects())
+        for (GameObject* o : engine_->allObjects())
             if (o->transform().path() == path) return o;
         return nullptr;
     }

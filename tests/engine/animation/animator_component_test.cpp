@@ -1,5 +1,5 @@
 // Animator and Animation on scene objects, stepped by the animation subsystem.
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 #include "engine/core/log.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "engine/audio/audio_source.h"
-#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_subsystem.h"
 #include "engine/core/log.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +23,12 @@ class AudioComponents : public ::testing::Test {
         Assets::SetRoot(std::string(IC_SOURCE_DIR) + "/assets");
         Assets::ClearCache();
         engine = std::make_unique<Engine>();
-        engine->AddSubsystem(std::make_unique<AudioSystem>(*engine, AudioServerDesc{.silent = true}));
+        engine->AddSubsystem(std::make_unique<AudioSubsystem>(*engine, AudioServerDesc{.silent = true}));
     }
     void TearDown() override {
         engine.reset();
-        AudioServer::Main().SetPaused(false);
-        AudioServer::Main().Shutdown();
+        AudioServer::Get().SetPaused(false);
+        AudioServer::Get().Shutdown();
         Assets::ClearCache();
     }
     bool Load(const std::string& text) { return engine->LoadSceneFromText(text, "test", error); }
@@ -66,7 +66,7 @@ TEST_F(AudioComponents, SourcesAndListenerFollowTheirObjects) {
       {"name": "Camera", "position": [0, 5, -10], "rotation": [0, 90, 0], "components": [{"type": "AudioListener"}]}
     ]})")) << error;
     Ticks(1);
-    AudioServer& server = AudioServer::Main();
+    AudioServer& server = AudioServer::Get();
     AudioSource* s = Source("Engine");
     EXPECT_EQ(server.GetPosition(s->handle()), Vec3(1, 2, 3));
     EXPECT_EQ(server.ListenerPosition(), Vec3(0, 5, -10));
@@ -106,11 +106,11 @@ TEST_F(AudioComponents, OneShotsAndClipsAtAPoint) {
     s->PlayOneShot(AudioClipRef("sounds/click.wav"));
     AudioSource::PlayClipAtPoint(AudioClipRef("sounds/explosion.wav"), {0, 0, 20});
     EXPECT_FALSE(s->isPlaying());
-    EXPECT_EQ(AudioServer::Main().PlayingCount(), 2);
+    EXPECT_EQ(AudioServer::Get().playingCount(), 2);
     Ticks(2);
-    EXPECT_EQ(AudioServer::Main().PlayingCount(), 1); // the click is 0.03 s
+    EXPECT_EQ(AudioServer::Get().playingCount(), 1); // the click is 0.03 s
     Ticks(72);
-    EXPECT_EQ(AudioServer::Main().PlayingCount(), 0);
+    EXPECT_EQ(AudioServer::Get().playingCount(), 0);
 }
 
 TEST_F(AudioComponents, GlobalPauseHoldsEverySound) {

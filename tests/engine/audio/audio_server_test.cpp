@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, AudioServerTest, ::testing::Values(false, true
 
 TEST_P(AudioServerTest, ReportsItsOutput) {
     EXPECT_EQ(server.HasDevice(), !silent());
-    EXPECT_EQ(server.OutputName().rfind(silent() ? "silent" : "OpenAL: ", 0), 0u) << server.OutputName();
+    EXPECT_EQ(server.outputName().rfind(silent() ? "silent" : "OpenAL: ", 0), 0u) << server.outputName();
 }
 
 TEST_P(AudioServerTest, ClipStopsPlayingWhenItsLengthHasElapsed) {
@@ -73,7 +73,7 @@ TEST_P(AudioServerTest, ClipStopsPlayingWhenItsLengthHasElapsed) {
     // 0.5 s at 60 frames per second: playing after 29 frames, stopped at the 30th.
     EXPECT_EQ(FramesUntilStopped(server, h), 30);
     EXPECT_FALSE(server.IsPlaying(h));
-    EXPECT_EQ(server.PlayingCount(), 0);
+    EXPECT_EQ(server.playingCount(), 0);
 
     server.SetPitch(h, 2);
     server.Play(h);
@@ -131,7 +131,7 @@ TEST_P(AudioServerTest, GlobalPauseStopsTimeForEverySound) {
     EXPECT_TRUE(server.IsPaused());
     for (int i = 0; i < 100; ++i) server.Update(kDt);
     EXPECT_TRUE(server.IsPlaying(a));
-    EXPECT_EQ(server.PlayingCount(), 2);
+    EXPECT_EQ(server.playingCount(), 2);
     AudioSourceHandle b = server.CreateSource(); // started while paused: waits too
     server.SetClip(b, Tone(0.5f));
     server.Play(b);
@@ -148,24 +148,24 @@ TEST_P(AudioServerTest, OneShotsOverlapAndFollowTheSource) {
     server.PlayOneShot(h, shot);
     server.PlayOneShot(h, shot, 0.5f);
     EXPECT_FALSE(server.IsPlaying(h)) << "one-shots are not the source's clip";
-    EXPECT_EQ(server.PlayingCount(), 2);
+    EXPECT_EQ(server.playingCount(), 2);
     for (int i = 0; i < 12; ++i) server.Update(kDt);
-    EXPECT_EQ(server.PlayingCount(), 0);
+    EXPECT_EQ(server.playingCount(), 0);
 
     server.PlayOneShot(h, shot);
     server.Stop(h);
-    EXPECT_EQ(server.PlayingCount(), 0);
+    EXPECT_EQ(server.playingCount(), 0);
 }
 
 TEST_P(AudioServerTest, ClipAtPointCleansUpAfterItself) {
-    int before = server.SourceCount();
+    int before = server.sourceCount();
     server.PlayClipAtPoint(Tone(0.1f), {0, 0, 10});
-    EXPECT_EQ(server.SourceCount(), before + 1);
-    EXPECT_EQ(server.PlayingCount(), 1);
+    EXPECT_EQ(server.sourceCount(), before + 1);
+    EXPECT_EQ(server.playingCount(), 1);
     for (int i = 0; i < 7; ++i) server.Update(kDt);
-    EXPECT_EQ(server.SourceCount(), before);
+    EXPECT_EQ(server.sourceCount(), before);
     server.PlayClipAtPoint(nullptr, {0, 0, 0});
-    EXPECT_EQ(server.SourceCount(), before);
+    EXPECT_EQ(server.sourceCount(), before);
 }
 
 TEST_P(AudioServerTest, DestroyedHandlesReadAsMissing) {
@@ -177,7 +177,7 @@ TEST_P(AudioServerTest, DestroyedHandlesReadAsMissing) {
     EXPECT_FALSE(server.IsPlaying(h));
     server.Play(h); // does nothing
     server.SetVolume(h, 0.3f);
-    EXPECT_EQ(server.PlayingCount(), 0);
+    EXPECT_EQ(server.playingCount(), 0);
     AudioSourceHandle again = server.CreateSource(); // reuses the slot
     EXPECT_EQ(again.index, h.index);
     EXPECT_FALSE(server.IsValid(h));
@@ -194,7 +194,7 @@ TEST_P(AudioServerTest, SettingsAreClamped) {
     EXPECT_FLOAT_EQ(server.GetVolume(h), 1);
     EXPECT_FLOAT_EQ(server.GetPitch(h), 0);
     EXPECT_FLOAT_EQ(server.GetSpatialBlend(h), 0);
-    EXPECT_FLOAT_EQ(server.MasterVolume(), 0);
+    EXPECT_FLOAT_EQ(server.masterVolume(), 0);
     server.SetPitch(h, 4.5f);
     EXPECT_FLOAT_EQ(server.GetPitch(h), 3);
 }
@@ -219,9 +219,9 @@ TEST(AudioServerVoices, SoundsBeyondTheVoiceLimitStillKeepTime) {
         server.SetClip(hs.back(), Tone(0.5f));
         server.Play(hs.back());
     }
-    EXPECT_EQ(server.PlayingCount(), 5);
+    EXPECT_EQ(server.playingCount(), 5);
     EXPECT_EQ(FramesUntilStopped(server, hs.back()), 30);
-    EXPECT_EQ(server.PlayingCount(), 0);
+    EXPECT_EQ(server.playingCount(), 0);
 }
 
 // The device path really mixes sound: rendered into memory through OpenAL's loopback device.

@@ -71,7 +71,7 @@ TEST_F(Lifecycle, InactiveObjectsAwakeWhenFirstActivated) {
     engine->Tick(0.01f);
     EXPECT_TRUE(Journal().empty());
     GameObject* off = nullptr;
-    for (GameObject* g : engine->AllObjects()) off = g;
+    for (GameObject* g : engine->allObjects()) off = g;
     ASSERT_NE(off, nullptr);
     EXPECT_EQ(engine->Find("Off"), nullptr); // Find sees active objects only
     off->SetActive(true);

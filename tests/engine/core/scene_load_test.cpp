@@ -127,7 +127,7 @@ TEST_F(SceneLoad, ObjectsNestAtMost256LevelsAndMessagesStayShort) {
         return s;
     };
     ASSERT_TRUE(Load(R"({"objects": [)" + chain(250, "{}") + "]}")) << error;
-    EXPECT_EQ(engine->AllObjects().size(), 251u);
+    EXPECT_EQ(engine->allObjects().size(), 251u);
 
     // Deeper through a template placed at the bottom of a deep tree.
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ic_scene_depth";

@@ -21,7 +21,7 @@ class VirtualGamepad : public ::testing::Test {
                                            SDL_CONTROLLER_BUTTON_MAX, 0);
         ASSERT_GE(device, 0) << SDL_GetError();
         Pump();
-        ASSERT_EQ(input.GamepadCount(), 1) << "the controller was announced and opened";
+        ASSERT_EQ(input.gamepadCount(), 1) << "the controller was announced and opened";
         joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
         ASSERT_NE(joystick, nullptr);
     }
@@ -64,7 +64,7 @@ TEST_F(VirtualGamepad, ButtonsSticksAndDpadArriveAsNamedInputs) {
     device = -1;
     Pump();
     Pump();
-    EXPECT_EQ(input.GamepadCount(), 0);
+    EXPECT_EQ(input.gamepadCount(), 0);
     EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
 }
 

@@ -67,7 +67,7 @@ class InputTest : public ::testing::Test {
 TEST_F(InputTest, TouchRunsThroughBeganMovedStationaryEnded) {
     input.InjectTouch(3, TouchPhase::Began, 100, 200);
     Frame();
-    ASSERT_EQ(input.TouchCount(), 1);
+    ASSERT_EQ(input.touchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).fingerId, 3);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
     EXPECT_EQ(input.GetTouch(0).position, Vec2(100, 200));
@@ -86,11 +86,11 @@ TEST_F(InputTest, TouchRunsThroughBeganMovedStationaryEnded) {
 
     input.InjectTouch(3, TouchPhase::Ended, 130, 160);
     Frame();
-    ASSERT_EQ(input.TouchCount(), 1);
+    ASSERT_EQ(input.touchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
 
     Frame();
-    EXPECT_EQ(input.TouchCount(), 0);
+    EXPECT_EQ(input.touchCount(), 0);
 }
 
 TEST_F(InputTest, CanceledTouchIsReportedOnceThenGone) {
@@ -99,11 +99,11 @@ TEST_F(InputTest, CanceledTouchIsReportedOnceThenGone) {
     Frame();
     input.InjectTouch(0, TouchPhase::Canceled, 12, 10);
     Frame();
-    ASSERT_EQ(input.TouchCount(), 2);
+    ASSERT_EQ(input.touchCount(), 2);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Canceled);
     EXPECT_EQ(input.GetTouch(1).phase, TouchPhase::Stationary);
     Frame();
-    ASSERT_EQ(input.TouchCount(), 1);
+    ASSERT_EQ(input.touchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).fingerId, 1);
 }
 
@@ -112,29 +112,29 @@ TEST_F(InputTest, TapWithinOneFrameStillShowsEachPhase) {
     input.InjectTouch(0, TouchPhase::Moved, 15, 25);
     input.InjectTouch(0, TouchPhase::Ended, 15, 25);
     Frame();
-    ASSERT_EQ(input.TouchCount(), 1);
+    ASSERT_EQ(input.touchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
     EXPECT_EQ(input.GetTouch(0).position, Vec2(10, 20)) << "the landing point comes first";
     Frame();
-    ASSERT_EQ(input.TouchCount(), 1);
+    ASSERT_EQ(input.touchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
     EXPECT_EQ(input.GetTouch(0).deltaPosition, Vec2(5, 5));
     Frame();
-    EXPECT_EQ(input.TouchCount(), 0);
+    EXPECT_EQ(input.touchCount(), 0);
 }
 
 TEST_F(InputTest, PhasesWithoutBeganAreIgnored) {
     input.InjectTouch(4, TouchPhase::Moved, 1, 1);
     input.InjectTouch(5, TouchPhase::Ended, 1, 1);
     Frame();
-    EXPECT_EQ(input.TouchCount(), 0);
+    EXPECT_EQ(input.touchCount(), 0);
 }
 
 TEST_F(InputTest, SdlFingersGetSmallIdsAndBottomLeftPixels) {
     Sdl(Finger(SDL_FINGERDOWN, 9001, 0.25f, 0.25f));
     Sdl(Finger(SDL_FINGERDOWN, 42, 0.5f, 1.0f));
     Frame();
-    ASSERT_EQ(input.TouchCount(), 2);
+    ASSERT_EQ(input.touchCount(), 2);
     EXPECT_EQ(input.GetTouch(0).fingerId, 0);
     EXPECT_EQ(input.GetTouch(0).position, Vec2(200, 450)); // y flipped: 600 * (1 - 0.25)
     EXPECT_EQ(input.GetTouch(1).fingerId, 1);
@@ -146,7 +146,7 @@ TEST_F(InputTest, SdlFingersGetSmallIdsAndBottomLeftPixels) {
     Sdl(Finger(SDL_FINGERDOWN, 7, 0.1f, 0.1f));
     Sdl(Finger(SDL_FINGERMOTION, 42, 0.6f, 1.0f));
     Frame();
-    ASSERT_EQ(input.TouchCount(), 2);
+    ASSERT_EQ(input.touchCount(), 2);
     EXPECT_EQ(input.GetTouch(0).fingerId, 1);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Moved);
     EXPECT_FLOAT_EQ(input.GetTouch(0).deltaPosition.x, 80);
@@ -162,7 +162,7 @@ TEST_F(InputTest, FocusLossCancelsTouches) {
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     Sdl(e);
     Frame();
-    ASSERT_EQ(input.TouchCount(), 1);
+    ASSERT_EQ(input.touchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Canceled);
 }
 
@@ -170,7 +170,7 @@ TEST_F(InputTest, MouseActsAsOneTouchWhenEnabled) {
     input.SetMouseAsTouch(true);
     input.InjectPointer(100, 100, 0, true);
     Frame();
-    ASSERT_EQ(input.TouchCount(), 1);
+    ASSERT_EQ(input.touchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
     EXPECT_EQ(input.GetTouch(0).position, Vec2(100, 100));
     input.InjectPointer(120, 90);
@@ -183,12 +183,12 @@ TEST_F(InputTest, MouseActsAsOneTouchWhenEnabled) {
     Frame();
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
     Frame();
-    EXPECT_EQ(input.TouchCount(), 0);
+    EXPECT_EQ(input.touchCount(), 0);
 
     input.SetMouseAsTouch(false);
     input.InjectPointer(100, 100, 0, true);
     Frame();
-    EXPECT_EQ(input.TouchCount(), 0);
+    EXPECT_EQ(input.touchCount(), 0);
     EXPECT_TRUE(input.GetMouseButton(0));
 }
 
@@ -201,7 +201,7 @@ TEST_F(InputTest, MouseEventsMadeFromFingersDoNotMakeASecondTouch) {
     e.button.button = SDL_BUTTON_LEFT;
     Sdl(e);
     Frame();
-    EXPECT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.touchCount(), 1);
     EXPECT_TRUE(input.GetMouseButton(0)) << "the pointer still follows the finger";
 }
 
@@ -371,7 +371,7 @@ TEST_F(InputTest, SticksHaveDeadZoneAndUpIsPositive) {
     Sdl(removed);
     Frame();
     EXPECT_EQ(input.GetAxis("Vertical"), 0.0f);
-    EXPECT_EQ(input.GamepadCount(), 0);
+    EXPECT_EQ(input.gamepadCount(), 0);
 }
 
 TEST_F(InputTest, KeyAxesGlideWithSensitivityAndGravityButRawDoesNot) {

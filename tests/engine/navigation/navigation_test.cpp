@@ -39,7 +39,7 @@ class GoOnAwake : public Behaviour {
 
 struct NavScene : ::testing::Test {
     std::unique_ptr<Engine> engine;
-    NavigationSystem* nav = nullptr;
+    NavigationSubsystem* nav = nullptr;
     std::string error;
 
     void SetUp() override {
@@ -50,8 +50,8 @@ struct NavScene : ::testing::Test {
         Log::SetStderrLevel(LogLevel::Error);
         Log::ClearLines();
         engine = std::make_unique<Engine>();
-        engine->AddSubsystem(std::make_unique<PhysicsSystem>(PhysicsSettings()));
-        nav = engine->AddSubsystem(std::make_unique<NavigationSystem>());
+        engine->AddSubsystem(std::make_unique<PhysicsSubsystem>(PhysicsSettings()));
+        nav = engine->AddSubsystem(std::make_unique<NavigationSubsystem>());
     }
     void TearDown() override { engine.reset(); }
 
@@ -105,7 +105,7 @@ TEST_F(NavScene, AgentWalksAroundABuildingToATargetBehindIt) {
     // The mesh goes around the building and leaves out the ground inside it.
     const NavMeshPath path = Navigation::CalculatePath({0, 0, -15}, target);
     ASSERT_EQ(path.status, NavMeshPath::Status::Complete);
-    EXPECT_GT(path.Length(), 31.0f); // longer than the 30 m straight line
+    EXPECT_GT(path.length(), 31.0f); // longer than the 30 m straight line
     EXPECT_TRUE(
         std::any_of(path.corners.begin(), path.corners.end(), [](Vec3 c) { return std::abs(c.x) >= 5.0f; }));
     Vec3 hit;
@@ -528,12 +528,12 @@ TEST_F(NavScene, ReloadingTheSameLevelKeepsItsMesh) {
     const NavMeshPath again = Navigation::CalculatePath({0, 0, -15}, {0, 0, 15});
     ASSERT_EQ(again.status, NavMeshPath::Status::Complete);
     EXPECT_EQ(again.corners.size(), first.corners.size());
-    EXPECT_NEAR(again.Length(), first.Length(), 1e-4f);
+    EXPECT_NEAR(again.length(), first.length(), 1e-4f);
     // A changed level is built anew.
     Log::ClearLines();
     ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Agent", {0, 0, -15})));
     EXPECT_FALSE(Logged("navigation mesh kept"));
-    EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).Length(), 30.0f, 0.1f);
+    EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).length(), 30.0f, 0.1f);
 }
 
 // Built meshes are kept on disk under the hash of their input: a fresh run of the
@@ -558,7 +558,7 @@ TEST_F(NavScene, MeshCacheServesTheSameLevelAndRebuildsOtherOrDamagedOnes) {
     fresh();
     ASSERT_TRUE(Load(level)) << error;
     EXPECT_FALSE(nav->lastMeshFromCache());
-    const float built = Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).Length();
+    const float built = Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).length();
     ASSERT_EQ(cached().size(), 1u);
     const std::filesystem::path file = cached()[0];
 
@@ -567,12 +567,12 @@ TEST_F(NavScene, MeshCacheServesTheSameLevelAndRebuildsOtherOrDamagedOnes) {
     EXPECT_TRUE(nav->lastMeshFromCache());
     EXPECT_TRUE(Logged("from the cache"));
     EXPECT_TRUE(Agent("Agent")->isOnNavMesh());
-    EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).Length(), built, 1e-4f);
+    EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).length(), built, 1e-4f);
 
     fresh(); // other geometry: built, and kept beside the first
     ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Agent", {0, 0, -15}))) << error;
     EXPECT_FALSE(nav->lastMeshFromCache());
-    EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).Length(), 30.0f, 0.1f);
+    EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).length(), 30.0f, 0.1f);
     EXPECT_EQ(cached().size(), 2u);
 
     // Damaged files: a flipped byte in a tile, a cut-off end, garbage.
@@ -594,7 +594,7 @@ TEST_F(NavScene, MeshCacheServesTheSameLevelAndRebuildsOtherOrDamagedOnes) {
         ASSERT_TRUE(Load(level)) << error;
         EXPECT_FALSE(nav->lastMeshFromCache());
         EXPECT_TRUE(Logged("cached mesh not used"));
-        EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).Length(), built, 1e-4f);
+        EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).length(), built, 1e-4f);
         EXPECT_EQ(std::filesystem::file_size(file), size) << "the build wrote the file again";
     }
     std::filesystem::remove_all(dir);

@@ -128,7 +128,7 @@ TEST_F(PhysicsCharacter, EntersTriggersAndBlocksBodies) {
     for (int i = 0; i < 40; ++i) {
         world.MoveCharacter(cc, {0.1f, -0.05f, 0}, settings);
         world.Step(0.02f);
-        for (const ContactEvent& e : world.Events())
+        for (const ContactEvent& e : world.events())
             if (e.type == ContactEventType::Enter && (e.a == trigger || e.b == trigger)) ++enters;
     }
     EXPECT_EQ(enters, 1);

@@ -61,7 +61,7 @@ class Walker : public Behaviour {
 
 struct PhysicsScene : ::testing::Test {
     std::unique_ptr<Engine> engine;
-    PhysicsSystem* physics = nullptr;
+    PhysicsSubsystem* physics = nullptr;
     std::string error;
 
     void SetUp() override {
@@ -71,7 +71,7 @@ struct PhysicsScene : ::testing::Test {
         Log::SetStderrLevel(LogLevel::Error);
         Journal().clear();
         engine = std::make_unique<Engine>();
-        physics = engine->AddSubsystem(std::make_unique<PhysicsSystem>(PhysicsSettings()));
+        physics = engine->AddSubsystem(std::make_unique<PhysicsSubsystem>(PhysicsSettings()));
     }
     void TearDown() override { engine.reset(); }
     bool Load(const std::string& objects) {
@@ -310,7 +310,7 @@ TEST_F(PhysicsScene, BrokenSettingsFileIsReportedAndDefaultsKept) {
     Assets::SetRoot(dir.string());
     Log::ClearLines();
     {
-        PhysicsSystem broken;
+        PhysicsSubsystem broken;
         EXPECT_EQ(broken.world().Gravity(), Vec3(0, -9.81f, 0));
     }
     bool reported = false;
@@ -319,7 +319,7 @@ TEST_F(PhysicsScene, BrokenSettingsFileIsReportedAndDefaultsKept) {
     EXPECT_TRUE(reported);
     std::ofstream(dir / "physics.json") << R"({"gravity": [0, -20, 0], "ignoreLayerCollisions": [[8, 9]]})";
     {
-        PhysicsSystem good;
+        PhysicsSubsystem good;
         EXPECT_EQ(good.world().Gravity(), Vec3(0, -20, 0));
         EXPECT_FALSE(good.world().LayersCollide(8, 9));
     }

@@ -51,7 +51,7 @@ struct PhysicsContacts : ::testing::Test {
 struct EventLog {
     std::vector<std::string> seq;
     void Take(const PhysicsWorld& w, ColliderId who) {
-        for (const ContactEvent& e : w.Events()) {
+        for (const ContactEvent& e : w.events()) {
             if (!(e.a == who || e.b == who)) continue;
             seq.push_back(e.type == ContactEventType::Enter  ? "Enter"
                           : e.type == ContactEventType::Stay ? "Stay"
@@ -77,7 +77,7 @@ TEST_F(PhysicsContacts, ContactEnterStayExitInOrderWithPointsAndVelocity) {
     bool sawEnter = false;
     for (int i = 0; i < 100; ++i) {
         world.Step(kDt);
-        for (const ContactEvent& e : world.Events()) {
+        for (const ContactEvent& e : world.events()) {
             if (e.type != ContactEventType::Enter) continue;
             sawEnter = true;
             EXPECT_FALSE(e.trigger);
@@ -85,7 +85,7 @@ TEST_F(PhysicsContacts, ContactEnterStayExitInOrderWithPointsAndVelocity) {
             // a is the lower slot: the ground was created first.
             EXPECT_EQ(e.a, ground);
             EXPECT_EQ(e.b, box);
-            const ContactPointData& p = world.ContactPoints()[e.firstPoint];
+            const ContactPointData& p = world.contactPoints()[e.firstPoint];
             EXPECT_NEAR(p.point.y, 0.0f, 0.05f);
             EXPECT_LT(p.normal.y, -0.9f); // from the box (b) towards the ground (a)
             // The box was falling at about sqrt(2 g 1.5) when it struck.
@@ -125,7 +125,7 @@ TEST_F(PhysicsContacts, TriggerReportsPassageAndDoesNotPush) {
     EventLog log;
     for (int i = 0; i < 100; ++i) {
         world.Step(kDt);
-        for (const ContactEvent& e : world.Events())
+        for (const ContactEvent& e : world.events())
             if (e.a == trigger || e.b == trigger) {
                 EXPECT_TRUE(e.trigger);
                 EXPECT_TRUE(e.a == ball || e.b == ball);

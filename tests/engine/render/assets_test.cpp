@@ -83,7 +83,7 @@ TEST_F(ImageFiles, RefusesHeaderClaimingHugeSizeBeforeDecoding) {
     EXPECT_FALSE(DecodeImage(b.data(), b.size(), "huge.png", img, err));
     EXPECT_NE(err.find("huge.png"), std::string::npos) << err;
     EXPECT_NE(err.find("10000x10000"), std::string::npos) << err;
-    EXPECT_TRUE(img.Empty());
+    EXPECT_TRUE(img.empty());
 }
 
 TEST_F(ImageFiles, RefusesImageOverConfiguredLimit) {
@@ -122,8 +122,8 @@ TEST_F(ImageFiles, BrokenAndMissingFilesGiveMessages) {
 
 TEST(TextureHeadless, KeepsSizeWithoutContext) {
     auto t = Texture::FromImage(Checker(16, 4));
-    EXPECT_EQ(t->Width(), 16);
-    EXPECT_EQ(t->Height(), 4);
+    EXPECT_EQ(t->width(), 16);
+    EXPECT_EQ(t->height(), 4);
     EXPECT_EQ(t->GlId(), 0u);
 }
 

@@ -84,15 +84,15 @@ TEST_F(RenderComponents, SceneFieldsReachTheComponents) {
 
     auto* ramp = engine_->Find("Ramp")->GetComponent<MeshRenderer>();
     ASSERT_NE(ramp->meshData(), nullptr);
-    EXPECT_EQ(ramp->meshData()->PartCount(), 2u);
+    EXPECT_EQ(ramp->meshData()->partCount(), 2u);
     EXPECT_TRUE(ramp->sharedMaterial()->IsKeywordEnabled("_EMISSION"));
-    EXPECT_FLOAT_EQ(ramp->sharedMaterial()->Emission().b, 1);
+    EXPECT_FLOAT_EQ(ramp->sharedMaterial()->emission().b, 1);
     Bounds b = ramp->bounds();
     EXPECT_NEAR(b.min.x, 2.5f, 1e-5);
     EXPECT_NEAR(b.max.y, 1.0f, 1e-5);
 
-    EXPECT_EQ(RenderSettings::CurrentSky(), "SpaceScene2");
-    EXPECT_TRUE(RenderSettings::FogEnabled());
+    EXPECT_EQ(RenderSettings::currentSky(), "SpaceScene2");
+    EXPECT_TRUE(RenderSettings::fogEnabled());
     EXPECT_FLOAT_EQ(render_->environment().fog.density, 0.02f);
 
     Json dump;
@@ -131,7 +131,7 @@ TEST_F(RenderComponents, OwnMaterialIsACopyForFades) {
     own->SetColor("_Color", c);
     EXPECT_EQ(box->drawMaterial(), own);
     EXPECT_FLOAT_EQ(shared->GetColor("_Color").a, 1);
-    EXPECT_EQ(own->EffectiveBlend(), BlendMode::AlphaBlend);
+    EXPECT_EQ(own->effectiveBlend(), BlendMode::AlphaBlend);
     EXPECT_EQ(box->material(), own) << "the copy is made once";
 }
 
@@ -176,19 +176,19 @@ TEST_F(RenderComponents, SkySwitcherAndUnknownNames) {
         << error_;
     Tick();
     auto* sw = engine_->Find("Sky")->GetComponent<SkySwitcher>();
-    EXPECT_EQ(RenderSettings::CurrentSky(), "SpaceScene4");
+    EXPECT_EQ(RenderSettings::currentSky(), "SpaceScene4");
     ASSERT_TRUE(CallHandler(*sw, "SwitchTo", Value("SpaceScene1")));
-    EXPECT_EQ(RenderSettings::CurrentSky(), "SpaceScene1");
+    EXPECT_EQ(RenderSettings::currentSky(), "SpaceScene1");
     SkySettings expected;
     SkyPresets::Find("SpaceScene1", expected);
     EXPECT_EQ(render_->environment().sky.top, expected.top);
     sw->SwitchTo("NoSuchSky");
-    EXPECT_EQ(RenderSettings::CurrentSky(), "SpaceScene1");
+    EXPECT_EQ(RenderSettings::currentSky(), "SpaceScene1");
     sw->SwitchToIndex(9);
-    EXPECT_EQ(RenderSettings::CurrentSky(), "SpaceScene1");
+    EXPECT_EQ(RenderSettings::currentSky(), "SpaceScene1");
     // A new scene starts from the default environment.
     ASSERT_TRUE(Load(R"({"objects": []})")) << error_;
-    EXPECT_EQ(RenderSettings::CurrentSky(), "Default");
+    EXPECT_EQ(RenderSettings::currentSky(), "Default");
 }
 
 TEST_F(RenderComponents, BadFieldsAreReportedWithObjectAndField) {
@@ -222,7 +222,7 @@ TEST_F(RenderComponents, SampleSceneLoadsAndDraws) {
     EXPECT_EQ(render_->lastStats().cameras, 2);
     EXPECT_EQ(render_->lastStats().submitted, 7); // six renderers and the terrain
     EXPECT_GE(render_->lastStats().visible, 7);
-    EXPECT_EQ(RenderSettings::CurrentSky(), "Dusk");
+    EXPECT_EQ(RenderSettings::currentSky(), "Dusk");
     EXPECT_GT(engine_->Find("Smoke")->GetComponent<ParticleSystem>()->particleCount(), 10);
 }
 

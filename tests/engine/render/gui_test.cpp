@@ -17,7 +17,7 @@ protected:
         gui_.SetPointer(x, y, true);
         gui_.SetPointer(x, y, false);
     }
-    GuiSystem gui_;
+    GuiContext gui_;
 };
 
 TEST_F(HeadlessGui, ButtonReportsInjectedClickOnceInsideOnly) {
@@ -44,7 +44,7 @@ TEST_F(HeadlessGui, PressAndReleaseMustBothBeInside) {
     gui_.SetPointer(150, 120, true);
     gui_.BeginFrame(1.0f / 60);
     EXPECT_FALSE(GUI::Button(a, "A")) << "still held";
-    EXPECT_TRUE(gui_.PointerDown());
+    EXPECT_TRUE(gui_.pointerDown());
     gui_.EndFrame();
     gui_.SetPointer(150, 300, true); // dragged out
     gui_.SetPointer(150, 300, false);
@@ -81,8 +81,8 @@ TEST_F(HeadlessGui, AreasOffsetAndClipHitTests) {
 }
 
 TEST_F(HeadlessGui, DisabledGuiIgnoresClicksAndScreenSizeIsReported) {
-    EXPECT_EQ(GUI::ScreenWidth(), 800);
-    EXPECT_EQ(GUI::ScreenHeight(), 600);
+    EXPECT_EQ(GUI::screenWidth(), 800);
+    EXPECT_EQ(GUI::screenHeight(), 600);
     Click(10, 10);
     gui_.BeginFrame(1.0f / 60);
     GUI::SetEnabled(false);

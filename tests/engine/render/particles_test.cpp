@@ -24,30 +24,30 @@ TEST(Particles, RateBurstsAndLifetime) {
     ParticleEmitter e(s);
     Simulate(e, 1.0f);
     // 10 per second for 1 s plus the burst of 30.
-    EXPECT_NEAR(e.Count(), 40, 1);
+    EXPECT_NEAR(e.count(), 40, 1);
     Simulate(e, 1.6f);
     // After 2.6 s everything born in the first 0.6 s, the burst included, has lived its 2 s.
-    EXPECT_NEAR(e.Count(), 20, 1);
+    EXPECT_NEAR(e.count(), 20, 1);
 }
 
 TEST(Particles, StopLetsParticlesDieAndClearRemovesThem) {
     ParticleEmitter e(Basic());
     Simulate(e, 1.0f);
-    ASSERT_GT(e.Count(), 0);
+    ASSERT_GT(e.count(), 0);
     e.Stop();
     EXPECT_FALSE(e.IsPlaying());
-    int before = e.Count();
+    int before = e.count();
     Simulate(e, 0.5f);
-    EXPECT_LE(e.Count(), before);
+    EXPECT_LE(e.count(), before);
     EXPECT_TRUE(e.IsAlive());
     Simulate(e, 2.0f);
-    EXPECT_EQ(e.Count(), 0);
+    EXPECT_EQ(e.count(), 0);
     EXPECT_FALSE(e.IsAlive());
     e.Play();
     Simulate(e, 1.0f);
-    EXPECT_GT(e.Count(), 0);
+    EXPECT_GT(e.count(), 0);
     e.Stop(true);
-    EXPECT_EQ(e.Count(), 0);
+    EXPECT_EQ(e.count(), 0);
 }
 
 TEST(Particles, NonLoopingStopsAfterDurationAndMaxCaps) {
@@ -58,7 +58,7 @@ TEST(Particles, NonLoopingStopsAfterDurationAndMaxCaps) {
     s.maxParticles = 50;
     ParticleEmitter e(s);
     Simulate(e, 0.5f);
-    EXPECT_EQ(e.Count(), 50);
+    EXPECT_EQ(e.count(), 50);
     Simulate(e, 0.6f);
     EXPECT_FALSE(e.IsPlaying());
 }
@@ -75,10 +75,10 @@ TEST(Particles, GravitySizeAndColourOverLife) {
     ParticleEmitter e(s);
     e.Emit(1);
     Simulate(e, 1.0f, 0.01f);
-    ASSERT_EQ(e.Count(), 1);
+    ASSERT_EQ(e.count(), 1);
     EXPECT_NEAR(e.Positions()[0].y, -0.5f * 9.81f, 0.1f);
-    EXPECT_NEAR(e.Sizes()[0], 0.5f, 0.02f);
-    EXPECT_NEAR(e.Colors()[0].a, 0.5f, 0.02f);
+    EXPECT_NEAR(e.sizes()[0], 0.5f, 0.02f);
+    EXPECT_NEAR(e.colors()[0].a, 0.5f, 0.02f);
 }
 
 TEST(Particles, EmitDirectionFollowsEmitterTransform) {
@@ -90,7 +90,7 @@ TEST(Particles, EmitDirectionFollowsEmitterTransform) {
     e.Simulate(0, world);
     e.Emit(1);
     e.Simulate(1.0f, world);
-    ASSERT_EQ(e.Count(), 1);
+    ASSERT_EQ(e.count(), 1);
     EXPECT_NEAR(e.Positions()[0].x, 6, 1e-3);
     EXPECT_NEAR(e.Positions()[0].z, 0, 1e-3);
 }

@@ -150,7 +150,7 @@ TEST_F(SceneRender, InstancedBoxesKeepTheirOwnColours) {
         else EXPECT_GT(p.r, p.b + 60) << i;
     }
     // One draw for the ground, one for the red box, one for the two colours of small boxes, one for the sky.
-    EXPECT_LE(server_.Stats().drawCalls, 4 + 2) << "instancing should batch the row";
+    EXPECT_LE(server_.stats().drawCalls, 4 + 2) << "instancing should batch the row";
 }
 
 TEST_F(SceneRender, CullingMaskAndViewportsOfSeveralCameras) {
@@ -164,8 +164,8 @@ TEST_F(SceneRender, CullingMaskAndViewportsOfSeveralCameras) {
     server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &box_, Mat4(1)});
     server_.RenderCamera(left, &target_, 0, 0);
     server_.RenderCamera(right, &target_, 0, 0);
-    EXPECT_EQ(server_.Stats().cameras, 2);
-    EXPECT_EQ(server_.Stats().visible, 1);
+    EXPECT_EQ(server_.stats().cameras, 2);
+    EXPECT_EQ(server_.stats().visible, 1);
     server_.EndFrame();
     Image img;
     ASSERT_TRUE(target_.ReadPixels(img));
@@ -187,7 +187,7 @@ TEST_F(SceneRender, OneShadowPassServesEveryCameraOfTheFrame) {
         server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &box_, TRS({0, 0.5f, 0}, Quat(1, 0, 0, 0), Vec3(1))});
         server_.SetShadowView(cam_, 160.0f / 120.0f);
         for (const CameraParams& c : cams) server_.RenderCamera(c, &target_, 0, 0);
-        const RenderStats stats = server_.Stats();
+        const RenderStats stats = server_.stats();
         server_.EndFrame();
         Image img;
         EXPECT_TRUE(target_.ReadPixels(img));
@@ -222,7 +222,7 @@ TEST_F(SceneRender, ParticlesAreDrawnAndCounted) {
     server_.BeginFrame();
     server_.SubmitParticles({&e, nullptr, 0});
     server_.RenderCamera(cam_, &target_, 0, 0);
-    EXPECT_EQ(server_.Stats().particles, 5);
+    EXPECT_EQ(server_.stats().particles, 5);
     server_.EndFrame();
     Image img;
     ASSERT_TRUE(target_.ReadPixels(img));
@@ -242,25 +242,25 @@ TEST(RenderServerHeadless, AcceptsEverythingAndCountsCulling) {
     server.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &m, TRS({0, 0, -10}, Quat(1, 0, 0, 0), Vec3(1))});
     server.Submit({nullptr, &m, Mat4(1)}); // ignored
     server.RenderCamera(cam, nullptr, 640, 480);
-    EXPECT_EQ(server.Stats().submitted, 2);
-    EXPECT_EQ(server.Stats().visible, 1);
-    EXPECT_EQ(server.Stats().drawCalls, 0);
+    EXPECT_EQ(server.stats().submitted, 2);
+    EXPECT_EQ(server.stats().visible, 1);
+    EXPECT_EQ(server.stats().drawCalls, 0);
     server.EndFrame();
 }
 
 // GUI drawing lands in the default framebuffer; a screenshot reads it back.
 TEST(GuiRender, FilledRectAndScreenshot) {
     IC_REQUIRE_GL();
-    GuiSystem gui;
+    GuiContext gui;
     ASSERT_TRUE(gui.Init(glWindow));
     ASSERT_TRUE(gui.HasRenderer());
-    const int w = glWindow->PixelWidth(), h = glWindow->PixelHeight();
+    const int w = glWindow->pixelWidth(), h = glWindow->pixelHeight();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     gui.BeginFrame(1.0f / 60);
-    EXPECT_EQ(GUI::ScreenWidth(), w);
+    EXPECT_EQ(GUI::screenWidth(), w);
     Draw2D::FillRect({10, 10, 50, 30}, {1, 0, 0, 1});
     GuiStyle st;
     st.normal.background = {0, 0, 1, 1};

@@ -24,7 +24,7 @@ public:
         st.hover.background = {1, 1, 0, 1};
         st.active.background = {1, 1, 0, 1};
         if (GUI::Button({10, 10, 60, 30}, "Go", st)) ++clicks;
-        GUI::Label({0, static_cast<float>(GUI::ScreenHeight()) / 2, static_cast<float>(GUI::ScreenWidth()), 30},
+        GUI::Label({0, static_cast<float>(GUI::screenHeight()) / 2, static_cast<float>(GUI::screenWidth()), 30},
                    "Pause");
     }
 };
@@ -135,7 +135,7 @@ TEST_F(SceneRenderSubsystem, GuiButtonGetsInjectedClicks) {
     render_->gui().SetPointer(150, 120, false);
     engine_->Tick(1.0f / 60);
     EXPECT_EQ(counter->clicks, 1);
-    EXPECT_EQ(GUI::ScreenWidth(), 200);
+    EXPECT_EQ(GUI::screenWidth(), 200);
 
     // A sampled pointer source: held in one frame, released in the next.
     Vec2 pos{30, 30};

@@ -18,10 +18,10 @@ class GuiFrame : public Subsystem {
     const char* name() const override { return "test gui"; }
     void BeginGUI() override { gui.BeginFrame(1.0f / 60); }
     void EndGUI() override {
-        vertices = Draw2D::InFrame() ? ImGui::GetBackgroundDrawList()->VtxBuffer.Size : -1;
+        vertices = Draw2D::inFrame() ? ImGui::GetBackgroundDrawList()->VtxBuffer.Size : -1;
         gui.EndFrame();
     }
-    GuiSystem gui;
+    GuiContext gui;
     int vertices = 0;
 };
 

@@ -97,7 +97,7 @@ class UiTest : public ::testing::Test {
 
     GameObject& Obj(const std::string& path) {
         GameObject* o = nullptr;
-        for (GameObject* g : engine->AllObjects())
+        for (GameObject* g : engine->allObjects())
             if (g->transform().path() == path) o = g;
         EXPECT_NE(o, nullptr) << path;
         return *o;

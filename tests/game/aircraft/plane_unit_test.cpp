@@ -2,13 +2,13 @@
 // reads: rest, throttle up to top speed and back to the flying minimum, the
 // weapons-bay presses, the landing-gear pushes, the yaw bumpers, a collision at
 // speed, and the 1/60 s stepping at other frame rates and a time scale of 0.
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
-#include "engine/input/input_system.h"
+#include "engine/input/input_subsystem.h"
 #include "engine/physics/physics.h"
 #include "game/aircraft/vedova_plane_script.h"
 
@@ -55,14 +55,14 @@ class PlaneUnit : public ::testing::Test {
         RegisterAudioTypes();
         game::RegisterAircraftTypes();
         engine_ = std::make_unique<Engine>();
-        auto* input = engine_->AddSubsystem(std::make_unique<InputSystem>(*engine_));
+        auto* input = engine_->AddSubsystem(std::make_unique<InputSubsystem>(*engine_));
         std::string error;
         ASSERT_TRUE(input->Init(InputSystemDesc{.gamepads = false}, error)) << error;
-        engine_->AddSubsystem(std::make_unique<PhysicsSystem>(PhysicsSettings()));
+        engine_->AddSubsystem(std::make_unique<PhysicsSubsystem>(PhysicsSettings()));
         engine_->AddSubsystem(std::make_unique<AnimationSubsystem>());
     }
     void TearDown() override {
-        Input::Main().ClearInjected();
+        Input::Get().ClearInjected();
         engine_.reset();
     }
     void Load(const std::string& extra = "") {
@@ -74,8 +74,8 @@ class PlaneUnit : public ::testing::Test {
         for (int i = 0; i < frames; ++i) engine_->Tick(dt);
     }
     // Holds or releases a named button for the frames that follow.
-    static void Button(const char* name, bool down) { Input::Main().InjectButton(name, down); }
-    static void Axis(const char* name, float v) { Input::Main().InjectAxis(name, v); }
+    static void Button(const char* name, bool down) { Input::Get().InjectButton(name, down); }
+    static void Axis(const char* name, float v) { Input::Get().InjectAxis(name, v); }
 
     game::VEDOVA_PLANE_SCRIPT* Plane() const { return engine_->FindObjectOfType<game::VEDOVA_PLANE_SCRIPT>(); }
     Transform& PlaneTransform() const { return Plane()->transform(); }

@@ -73,7 +73,7 @@ TEST_F(AttractMode, ADemoPlayedToItsEndLeavesStoreEventsAndAdsAsTheyWere) {
     ASSERT_TRUE(r.HasLog("attract: the demo level ended")) << r.output;
     ASSERT_TRUE(r.HasLog("attract: back to the main menu"));
     // No gameplay event of the demo, neither in the log file nor in memory.
-    for (auto& e : r.Events()) EXPECT_EQ(e.find("level_started_GamePlay"), std::string::npos) << e;
+    for (auto& e : r.events()) EXPECT_EQ(e.find("level_started_GamePlay"), std::string::npos) << e;
     EXPECT_EQ(EventLog().find("GamePlay"), std::string::npos) << EventLog();
     EXPECT_TRUE(r.dump["ads"]["interstitial"].is_null());
     EXPECT_TRUE(r.dump["ads"]["rewarded_video"].is_null());

@@ -2,9 +2,9 @@
 // target, drive the controller's bools and the navigation agent, switch between
 // the player's forms on the global flags and patrol; the Patrol state behaviour
 // walks the tagged waypoints. Scenes are loaded from JSON and ticked at 60 fps.
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_subsystem.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/navigation/navigation.h"
@@ -44,12 +44,12 @@ struct HuntScene : ::testing::Test {
         Transformation::Register();
         RegisterChaseTypes();
         engine = std::make_unique<ic::Engine>();
-        engine->AddSubsystem(std::make_unique<ic::PhysicsSystem>(ic::PhysicsSettings()));
-        engine->AddSubsystem(std::make_unique<ic::NavigationSystem>());
+        engine->AddSubsystem(std::make_unique<ic::PhysicsSubsystem>(ic::PhysicsSettings()));
+        engine->AddSubsystem(std::make_unique<ic::NavigationSubsystem>());
         engine->AddSubsystem(std::make_unique<ic::AnimationSubsystem>());
         ic::AudioServerDesc silent;
         silent.silent = true;
-        engine->AddSubsystem(std::make_unique<ic::AudioSystem>(*engine, silent));
+        engine->AddSubsystem(std::make_unique<ic::AudioSubsystem>(*engine, silent));
         GlobalScripts::robot = true;
         GlobalScripts::bike = false;
     }
@@ -69,7 +69,7 @@ struct HuntScene : ::testing::Test {
         }
     }
     ic::GameObject* Obj(const std::string& name) {
-        for (ic::GameObject* o : engine->AllObjects())
+        for (ic::GameObject* o : engine->allObjects())
             if (o->name == name) return o;
         return nullptr;
     }

@@ -3,9 +3,9 @@
 // random source and a fixed frame time.
 #pragma once
 
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_subsystem.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -35,11 +35,11 @@ struct GameScene : ::testing::Test {
         game::RegisterCombatTypes();
         game::RegisterEnemiesTypes();
         game::RegisterAircraftTypes(); // the jets carry the Plane_AI marker
-        engine->AddSubsystem(std::make_unique<ic::PhysicsSystem>(ic::PhysicsSettings()));
+        engine->AddSubsystem(std::make_unique<ic::PhysicsSubsystem>(ic::PhysicsSettings()));
         engine->AddSubsystem(std::make_unique<ic::AnimationSubsystem>());
         ic::AudioServerDesc silent;
         silent.silent = true;
-        engine->AddSubsystem(std::make_unique<ic::AudioSystem>(*engine, silent));
+        engine->AddSubsystem(std::make_unique<ic::AudioSubsystem>(*engine, silent));
         ic::Random::Seed(11);
     }
     void TearDown() override { engine.reset(); }
@@ -51,7 +51,7 @@ struct GameScene : ::testing::Test {
         for (int i = 0; i < int(seconds / dt + 0.5f); ++i) engine->Tick(dt);
     }
     ic::GameObject* Obj(const std::string& path) {
-        for (ic::GameObject* o : engine->AllObjects())
+        for (ic::GameObject* o : engine->allObjects())
             if (o->transform().path() == path) return o;
         return nullptr;
     }

@@ -56,7 +56,7 @@ TEST_F(FrontEndRoad, FirstRunWalksFromConsentIntoGroupOneLevelThree) {
     EXPECT_EQ(end.Global("CurrLevelIndex"), 2);
     EXPECT_TRUE(end.HasLog("loadingslider = 1.000000"));
     EXPECT_TRUE(end.HasLog("entered GamePlay_GC02: level index 2, content index 2, Mode 0, Enviroment 2"));
-    EXPECT_EQ(end.Events(), std::vector<std::string>{"level_started_Play _MainMenu"});
+    EXPECT_EQ(end.events(), std::vector<std::string>{"level_started_Play _MainMenu"});
     EXPECT_EQ(end.CountLog("entered GamePlay_GC02"), 1);
 
     // What the store holds after the road.
@@ -175,13 +175,13 @@ TEST_F(FrontEndRoad, ExitThenNoLeavesTheMainMenuAsItWas) {
     EXPECT_EQ(r.Scene(), "Mainmenu_GC02");
     EXPECT_FALSE(r.Active("Canvas/ExitDialog"));
     for (const char* p : shown) EXPECT_TRUE(r.Active(p)) << p;
-    EXPECT_EQ(r.Events(), (std::vector<std::string>{"level_started_Exit _MainMenu", "level_started_Exit_No_MainMenu"}));
+    EXPECT_EQ(r.events(), (std::vector<std::string>{"level_started_Exit _MainMenu", "level_started_Exit_No_MainMenu"}));
 
     GameRun quit = Play("--scene Mainmenu_GC02 --frames 100",
                     Json::array({ClickAt(5, "Canvas/Menu/Exit"), ClickAt(8, "Canvas/ExitDialog/Box/Yes")}));
     EXPECT_EQ(quit.code, 0);
     EXPECT_EQ(quit.dump["frames"], 8); // the game ended in the frame of the answer
-    EXPECT_EQ(quit.Events().back(), "level_started_Exit_Yes_MainMenu");
+    EXPECT_EQ(quit.events().back(), "level_started_Exit_Yes_MainMenu");
 }
 
 TEST_F(FrontEndRoad, PlayAndContinueLoadTheRobotScreenButOnlyPlaySendsAnEvent) {
@@ -189,14 +189,14 @@ TEST_F(FrontEndRoad, PlayAndContinueLoadTheRobotScreenButOnlyPlaySendsAnEvent) {
     GameRun cont = Play("--scene 1 --frames 8", Json::array({ClickAt(5, "Canvas/Menu/Continue")}));
     EXPECT_EQ(play.Scene(), "RobotSelection");
     EXPECT_EQ(cont.Scene(), "RobotSelection");
-    EXPECT_EQ(play.Events(), std::vector<std::string>{"level_started_Play _MainMenu"});
-    EXPECT_TRUE(cont.Events().empty());
+    EXPECT_EQ(play.events(), std::vector<std::string>{"level_started_Play _MainMenu"});
+    EXPECT_TRUE(cont.events().empty());
 }
 
 TEST_F(FrontEndRoad, RateAndMoreAppsSendTheirEventsAndAskForTheConfiguredAddresses) {
     GameRun r = Play("--scene 1 --frames 10",
                  Json::array({ClickAt(5, "Canvas/Menu/Rate"), ClickAt(7, "Canvas/Menu/More")}));
-    EXPECT_EQ(r.Events(), (std::vector<std::string>{"level_started_Rate _MainMenu", "level_started_More _MainMenu"}));
+    EXPECT_EQ(r.events(), (std::vector<std::string>{"level_started_Rate _MainMenu", "level_started_More _MainMenu"}));
     EXPECT_TRUE(r.HasLog("QuillfernAds.RateUs"));
     EXPECT_TRUE(r.HasLog("QuillfernAds.MoreApps"));
 }
@@ -315,13 +315,13 @@ TEST_F(FrontEndRoad, SecondGroupOneVariantSendsTheLevelIndexFromBeforeThePressAn
     GameRun r = Play("--scene LevelSelection1FM01 --frames 620", script);
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.Scene(), "GamePlay");
-    EXPECT_EQ(r.Events(), std::vector<std::string>{"level_started_Level_NO_4"}); // launch value 4, not 2
+    EXPECT_EQ(r.events(), std::vector<std::string>{"level_started_Level_NO_4"}); // launch value 4, not 2
     EXPECT_EQ(r.Global("CurrLevelIndex"), 2);
     EXPECT_EQ(r.CountLog("entered GamePlay:"), 1);
 
     GameRun back = Play("--scene LevelSelection1FM01 --frames 60", Json::array({ClickAt(5, "Canvas/Back")}));
     EXPECT_EQ(back.Scene(), "LevelSelection1FM01"); // its back button only reports and plays the sound
-    EXPECT_EQ(back.Events(), std::vector<std::string>{"level_started_Back_MainMenu"});
+    EXPECT_EQ(back.events(), std::vector<std::string>{"level_started_Back_MainMenu"});
 }
 
 TEST_F(FrontEndRoad, ReturningToTheMainMenuShowsAnInterstitialThatThePlayerCloses) {

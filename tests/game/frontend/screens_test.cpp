@@ -19,7 +19,7 @@ class Screens : public GameFixture {
              {"name": "Lock", "components": [{"type": "Text", "fields": {"text": "Locked robot"}}]}]}]})";
     }
     bool Active(const char* name) {
-        for (ic::GameObject* o : engine_->AllObjects())
+        for (ic::GameObject* o : engine_->allObjects())
             if (o->name == name) return o->activeSelf();
         return false;
     }
@@ -63,7 +63,7 @@ TEST_F(Screens, TheLoadingOverlayCountsDownFourRealSecondsThenSwitchesItselfOff)
     Load(scene);
     ic::GameObject* overlay = nullptr;
     ic::GameObject* main = nullptr;
-    for (ic::GameObject* o : engine_->AllObjects()) {
+    for (ic::GameObject* o : engine_->allObjects()) {
         if (o->name == "Overlay") overlay = o;
         if (o->name == "MainLoading") main = o;
     }

@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
-#include "engine/input/input_system.h"
+#include "engine/input/input_subsystem.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_subsystem.h"
 #include "engine/ui/ui.h"
@@ -66,8 +66,8 @@ class FpsInput : public ::testing::Test {
         ic::RegisterRenderTypes();
         ic::ui::RegisterUITypes();
         game::RegisterGameTypes();
-        engine_->AddSubsystem(std::make_unique<ic::PhysicsSystem>(ic::PhysicsSettings()));
-        auto* input = engine_->AddSubsystem(std::make_unique<ic::InputSystem>(*engine_));
+        engine_->AddSubsystem(std::make_unique<ic::PhysicsSubsystem>(ic::PhysicsSettings()));
+        auto* input = engine_->AddSubsystem(std::make_unique<ic::InputSubsystem>(*engine_));
         std::string error;
         ASSERT_TRUE(input->Init(ic::InputSystemDesc{.gamepads = false}, error)) << error;
         in().SetMouseAsTouch(false);
@@ -86,7 +86,7 @@ class FpsInput : public ::testing::Test {
         engine_.reset();
         FPSInputControllerMobile::bulletCount = 0;
     }
-    static Input& in() { return Input::Main(); }
+    static Input& in() { return Input::Get(); }
     void Tick(int frames = 1) {
         for (int i = 0; i < frames; ++i) engine_->Tick(1.0f / 60);
     }
@@ -100,7 +100,7 @@ class FpsInput : public ::testing::Test {
         in().InjectButton(button, false);
     }
     ic::GameObject* Obj(const std::string& path) {
-        for (ic::GameObject* o : engine_->AllObjects())
+        for (ic::GameObject* o : engine_->allObjects())
             if (o->transform().path() == path) return o;
         return nullptr;
     }

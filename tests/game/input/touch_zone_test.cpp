@@ -30,7 +30,7 @@ class TouchZone : public ::testing::Test {
         Frame();
         Frame();
     }
-    static Input& in() { return Input::Main(); }
+    static Input& in() { return Input::Get(); }
     // Ends the previous frame and opens the next one, with what was injected.
     static void Frame() {
         in().EndFrame();
@@ -46,7 +46,7 @@ class TouchZone : public ::testing::Test {
 
 TEST(TouchZoneAnchor, EveryPositionPlacesTheZoneFromItsOffset) {
     // An odd screen: the halves are the integers 540 and 360.
-    Input::Main().SetScreenSize(1081, 721);
+    Input::Get().SetScreenSize(1081, 721);
     const ic::Rect r{10, 20, 200, 100};
     struct Case {
         TouchPosition pos;
@@ -89,7 +89,7 @@ TEST(TouchZoneAnchor, EveryPositionPlacesTheZoneFromItsOffset) {
     EXPECT_FLOAT_EQ(odd.AreaTouch.y, 6);
     EXPECT_FLOAT_EQ(odd.buttonPositionInitial.x, 25);
     EXPECT_FLOAT_EQ(odd.buttonPositionInitial.y, 16);
-    Input::Main().SetScreenSize(kW, kH);
+    Input::Get().SetScreenSize(kW, kH);
 }
 
 TEST_F(TouchZone, EveryEdgeIsInsideAndAPixelBeyondIsNot) {
@@ -141,7 +141,7 @@ TEST_F(TouchZone, OnlyALandingOrRestingFingerInsidePresses) {
         }
         At(0, c.phase, c.gx, 500);
         Frame();
-        ASSERT_EQ(in().TouchCount(), 1);
+        ASSERT_EQ(in().touchCount(), 1);
         ASSERT_EQ(in().GetTouch(0).phase, c.phase);
         EXPECT_EQ(z.OnTouchPress(), c.pressed);
         EXPECT_EQ(z.IsPressed, c.pressed);

@@ -76,7 +76,7 @@ TEST_F(MatchMoments, WinningRunsTheRatingDecisionWhoseAdHookFallsDueWithTheSucce
     EXPECT_EQ(won.dump["time_scale"], 0.0);
     EXPECT_EQ(Addcall(won), 1); // the first ad hook of this scene load: no rating prompt
     EXPECT_FALSE(won.HasLog("rateShow"));
-    EXPECT_EQ(won.Events(), std::vector<std::string>{"level_started_GamePlay_Success_Level_4"});
+    EXPECT_EQ(won.events(), std::vector<std::string>{"level_started_GamePlay_Success_Level_4"});
 }
 
 TEST_F(MatchMoments, TimeRunningOutOffersTheTimesUpDialogAndThePendingFailureNeverFollows) {
@@ -93,11 +93,11 @@ TEST_F(MatchMoments, TimeRunningOutOffersTheTimesUpDialogAndThePendingFailureNev
     EXPECT_EQ(timesUp.dump["time_scale"], 0.0);
     EXPECT_FALSE(timesUp.Active("Canvas/PauseBtn"));
     EXPECT_FALSE(HudOn(timesUp));
-    EXPECT_EQ(timesUp.Events(), std::vector<std::string>{"level_started_GamePlay_TimesUp_Level_4"});
+    EXPECT_EQ(timesUp.events(), std::vector<std::string>{"level_started_GamePlay_TimesUp_Level_4"});
 
     // The failed dialog the timer asked for would have come at frame 960: the frozen game never reaches it.
     GameRun later = Run(1000, script);
-    EXPECT_EQ(later.Events(), std::vector<std::string>{"level_started_GamePlay_TimesUp_Level_4"});
+    EXPECT_EQ(later.events(), std::vector<std::string>{"level_started_GamePlay_TimesUp_Level_4"});
     EXPECT_TRUE(later.Pref("onfail").is_null()); // a time's-up is not counted as a failure
     EXPECT_TRUE(later.Active("Canvas/FailedPanel"));
 }

@@ -39,7 +39,7 @@ class MatchScene : public HeadlessGame {
     }
     static std::vector<std::string> Only(const GameRun& r, const std::string& prefix) {
         std::vector<std::string> out;
-        for (auto& e : r.Events())
+        for (auto& e : r.events())
             if (e.rfind(prefix, 0) == 0) out.push_back(e);
         return out;
     }
@@ -81,7 +81,7 @@ TEST_F(MatchScene, EnteredFirstPlaysLevelFourOfTheMissionsInTheFirstEnvironmentB
     // Nothing of the mission has started: the intro waits with the frozen game.
     EXPECT_FALSE(r.Active("Levels/Level4/Step0/Robot1"));
     EXPECT_TRUE(r.Active("Levels/Level4/Intro/FlyOver"));
-    EXPECT_TRUE(r.Events().empty());
+    EXPECT_TRUE(r.events().empty());
 }
 
 TEST_F(MatchScene, WinningTheLastUnlockedLevelOpensTheSuccessDialogFiveSecondsAfterTheLastKillAndUnlocksTheNext) {
@@ -100,7 +100,7 @@ TEST_F(MatchScene, WinningTheLastUnlockedLevelOpensTheSuccessDialogFiveSecondsAf
     EXPECT_TRUE(after.Active("Canvas/SuccessPanel/Box/Next"));
     EXPECT_EQ(after.dump["time_scale"], 0.0);
     EXPECT_EQ(after.Pref("Tank1"), 6);
-    EXPECT_EQ(after.Events(), std::vector<std::string>{"level_started_GamePlay_Success_Level_4"});
+    EXPECT_EQ(after.events(), std::vector<std::string>{"level_started_GamePlay_Success_Level_4"});
     EXPECT_FALSE(after.dump["statics"]["GunHandler"]["drawGun"].get<bool>());
     bool hudOn = true;
     for (auto& c : (*after.Object("PlayerRig/CameraRig/Pivot/MainCamera"))["components"])
@@ -116,7 +116,7 @@ TEST_F(MatchScene, WinningTheLastUnlockedLevelOpensTheSuccessDialogFiveSecondsAf
     EXPECT_FALSE(on.Active("Levels/Level4"));
     EXPECT_TRUE(on.Active("Canvas/PlayPanel"));
     EXPECT_EQ(Label(on, "Canvas/PlayPanel/Briefing/Statement"), "Assault all the enemies in City & Have Fun!!!");
-    EXPECT_EQ(on.Events(), (std::vector<std::string>{"level_started_GamePlay_Success_Level_4",
+    EXPECT_EQ(on.events(), (std::vector<std::string>{"level_started_GamePlay_Success_Level_4",
                                                      "level_started_GamePlay_Next_Level_4"}));
     EXPECT_EQ(on.Pref("Tank1"), 6);
 }
@@ -140,7 +140,7 @@ TEST_F(MatchScene, TimeRunningOutShowsTheMessageAndTheFailedDialogFiveSecondsLat
     GameRun failed = Run(975, script);
     EXPECT_TRUE(failed.Active("Canvas/FailedPanel"));
     EXPECT_EQ(failed.dump["time_scale"], 0.0);
-    EXPECT_EQ(failed.Events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
+    EXPECT_EQ(failed.events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
     EXPECT_EQ(failed.Pref("onfail"), 1);
     EXPECT_EQ(Label(failed, "HUDCanvas/HUD/Timer/Text"), "00:00");
 }
@@ -157,7 +157,7 @@ TEST_F(MatchScene, ThePlayersDeathOpensTheFailedDialogTwoSecondsLaterOnceAndBeat
     GameRun r = Run(900, script);
     EXPECT_TRUE(r.Active("Canvas/FailedPanel"));
     EXPECT_FALSE(r.Active("Canvas/SuccessPanel"));
-    EXPECT_EQ(r.Events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
+    EXPECT_EQ(r.events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
     EXPECT_EQ(r.Pref("onfail"), 0); // 4 wraps to 0
     EXPECT_EQ(r.Pref("Tank1"), 5);  // the pending success never ran
     EXPECT_NEAR(r.dump["time"].get<double>(), 200 / 60.0 - (kPlayFrame - 30) / 60.0 + 2.0, 0.05);
@@ -169,7 +169,7 @@ TEST_F(MatchScene, PressingRestartTwiceSendsTwoEventsAndReloadsOnce) {
                                      ClickAt(51, "Canvas/PausedPanel/Box/Restart")});
     GameRun r = Run(130, script);
     EXPECT_EQ(r.Scene(), "GamePlay");
-    EXPECT_EQ(r.Events(), (std::vector<std::string>{"level_started_GamePlay_Pause_Level_4",
+    EXPECT_EQ(r.events(), (std::vector<std::string>{"level_started_GamePlay_Pause_Level_4",
                                                     "level_started_GamePlay_Restart_Level_4",
                                                     "level_started_GamePlay_Restart_Level_4"}));
     EXPECT_EQ(r.CountLog("Level is 4"), 2); // the first load and one reload
@@ -196,7 +196,7 @@ TEST_F(MatchScene, PauseStopsTimeThroughTheButtonAndTheKeyAndResumeStartsItAgain
         EXPECT_EQ(paused.dump["time_scale"], 0.0) << c.name;
         EXPECT_TRUE(paused.Active("Canvas/PausedPanel")) << c.name;
         EXPECT_FALSE(paused.Active("Canvas/PauseBtn")) << c.name;
-        EXPECT_EQ(paused.Events(), std::vector<std::string>{"level_started_GamePlay_Pause_Level_4"}) << c.name;
+        EXPECT_EQ(paused.events(), std::vector<std::string>{"level_started_GamePlay_Pause_Level_4"}) << c.name;
         const double frozenAt = paused.dump["time"].get<double>();
         EXPECT_NEAR(frozenAt, 0.5 + (100 - kPlayFrame) / 60.0, 0.05) << c.name;
         EXPECT_EQ(Label(paused, "HUDCanvas/HUD/Timer/Text"), Label(Run(130, script), "HUDCanvas/HUD/Timer/Text"));
@@ -339,7 +339,7 @@ TEST_F(MatchScene, TheSecondGameplaySceneCarriesTheSameLevels) {
     GameRun home = Run(80, Json::array({ClickAt(kPlayFrame, "Canvas/PlayPanel/Play"), ClickAt(45, "Canvas/PauseBtn"),
                                         ClickAt(50, "Canvas/PausedPanel/Box/Home")}),
                        "GamePlay_GC02");
-    EXPECT_EQ(home.Events(), (std::vector<std::string>{"level_started_GamePlay_Pause_Level_4",
+    EXPECT_EQ(home.events(), (std::vector<std::string>{"level_started_GamePlay_Pause_Level_4",
                                                        "level_started_GamePlay_Home_Level_4"}));
     EXPECT_EQ(home.dump["scene"]["build_index"], 2);
 }

@@ -85,7 +85,7 @@ class MatchFixture : public GameFixture {
         GameFixture::SetUp();
         ic::RegisterPhysicsTypes();
         ic::RegisterRenderTypes();
-        engine_->AddSubsystem(std::make_unique<ic::PhysicsSystem>());
+        engine_->AddSubsystem(std::make_unique<ic::PhysicsSubsystem>());
         GlobalScripts::CurrLevelIndex = 4;
         bullets::AS_BulletHiter::chek = true;
     }
@@ -123,17 +123,17 @@ class MatchFixture : public GameFixture {
     game::ObjectiveHandler& Tracker() { return *Find<game::ObjectiveHandler>(); }
     game::GameDialogs_GC02& Dialogs() { return *Find<game::GameDialogs_GC02>(); }
     bool Shown(const char* name) {
-        for (ic::GameObject* o : engine_->AllObjects())
+        for (ic::GameObject* o : engine_->allObjects())
             if (o->name == name) return o->activeSelf();
         ADD_FAILURE() << "no object " << name;
         return false;
     }
     ic::GameObject* Object(const char* name) {
-        for (ic::GameObject* o : engine_->AllObjects())
+        for (ic::GameObject* o : engine_->allObjects())
             if (o->name == name) return o;
         return nullptr;
     }
-    static std::vector<std::string> Events() { return analytics::Client::Events(); }
+    static std::vector<std::string> events() { return analytics::Client::events(); }
     void TickSeconds(float s) { Tick(int(s * 60 + 0.5f)); }
 };
 
@@ -219,7 +219,7 @@ TEST_F(MatchFixture, TheFirstResultDialogWinsInEitherOrder) {
     Dialogs().Dia_Success(); // again: its event and the stored mark, nothing more
     EXPECT_EQ(ic::PlayerPrefs::GetInt("Tank1"), 6);
     EXPECT_EQ(ic::PlayerPrefs::GetInt("InventoryStoredToLoad"), 0);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"level_started_GamePlay_Success_Level_4",
+    EXPECT_EQ(events(), (std::vector<std::string>{"level_started_GamePlay_Success_Level_4",
                                                  "level_started_GamePlay_Fail_Level_4",
                                                  "level_started_GamePlay_Success_Level_4"}));
 
@@ -430,7 +430,7 @@ TEST_F(MatchFixture, KillCounterCountsTheStepAndStopsAtItsTotalAndPlayerDeathFai
     TickSeconds(0.2f);
     EXPECT_TRUE(Shown("Failed"));
     TickSeconds(3);
-    EXPECT_EQ(Events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
+    EXPECT_EQ(events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
 }
 
 TEST_F(MatchFixture, LevelSetUpPicksTheContentSpawnStatementAndEnvironmentOfTheContentIndex) {
@@ -501,7 +501,7 @@ TEST_F(MatchFixture, ATimeLimitOfZeroTimesOutInTheFirstFrame) {
     EXPECT_FALSE(Shown("Failed"));
     TickSeconds(0.2f);
     EXPECT_TRUE(Shown("Failed"));
-    EXPECT_EQ(Events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
+    EXPECT_EQ(events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
 }
 
 TEST_F(MatchFixture, FrameRateReadoutSettlesAndPopUpShowsItsTextOnEveryEnable) {

@@ -97,7 +97,7 @@ TEST_F(Ads, PanelAdsSkipTheBigBannerWhenTheSceneHasANativeAd) {
         Load(scene);
         ic::Log::ClearLines();
         ic::GameObject* panel = nullptr;
-        for (ic::GameObject* o : engine_->AllObjects())
+        for (ic::GameObject* o : engine_->allObjects())
             if (o->name == "Panel") panel = o;
         ASSERT_NE(panel, nullptr);
         panel->SetActive(true);

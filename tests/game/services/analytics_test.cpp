@@ -46,7 +46,7 @@ TEST_F(Analytics, EveryOperationSendsOneBareEventInOrderAndAppendsItToTheEventLo
         "level_started_Play _MainMenu", "level_started_Boss_fight_1", "level_failed_Boss_fight_1",
         "level_failed_Boss_fight_2",    "level_completed_Boss_fight_3", "level_completed_Boss_fight_4",
         "Coins_Exchange",               "Open_Click"};
-    EXPECT_EQ(analytics::Client::Events(), expected);
+    EXPECT_EQ(analytics::Client::events(), expected);
 
     std::ifstream in(tmp_ / "events.jsonl");
     std::string line;
@@ -80,7 +80,7 @@ TEST_F(Analytics, AnUnwritableFolderKeepsEventsInMemoryAndWarnsOnce) {
     analytics::Client::SetOutputFolder((tmp_ / "missing" / "deeper").string());
     CustomAnalytics::logDesignEvent("a");
     CustomAnalytics::logDesignEvent("b");
-    EXPECT_EQ(analytics::Client::Events().size(), 2u);
+    EXPECT_EQ(analytics::Client::events().size(), 2u);
     int warnings = 0;
     for (auto& l : ic::Log::Lines())
         if (l.find("analytics: cannot append") != std::string::npos) ++warnings;
@@ -94,7 +94,7 @@ TEST_F(Analytics, ConsentValueIsReloadedFromTheStoreWhileBelowTwo) {
     EXPECT_EQ(CustomAnalytics::getConsentValue(), 3);
     ic::PlayerPrefs::SetInt("ConsentValue", 1);
     EXPECT_EQ(CustomAnalytics::getConsentValue(), 3); // 2 or more is kept for the process
-    EXPECT_TRUE(analytics::Client::Events().empty());
+    EXPECT_TRUE(analytics::Client::events().empty());
     CustomAnalytics::ConsentValue = -1;
 }
 

@@ -17,7 +17,7 @@ TEST_F(BadInput, PushMessagesWithFileLinksOrBrokenJsonAreSkippedAndTheGameGoesOn
 
     GameRun r = Play("--frames 120", Json::array({ClickAt(5, "Canvas/ConsentUntick/Box/TickBox")}));
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_EQ(r.Events(), (std::vector<std::string>{"Open_Notification_Opened", "Open_Click",
+    EXPECT_EQ(r.events(), (std::vector<std::string>{"Open_Notification_Opened", "Open_Click",
                                                     "Open_Notification_Received"}));
     EXPECT_TRUE(r.HasLog("OpenURL refused a link"));
     EXPECT_TRUE(r.HasLog("02_broken.json: not valid JSON; message skipped"));

@@ -42,7 +42,7 @@ class Consent : public GameFixture {
     }
     std::string Texture(const char* path) {
         ic::GameObject* o = nullptr;
-        for (ic::GameObject* g : engine_->AllObjects())
+        for (ic::GameObject* g : engine_->allObjects())
             if (g->transform().path() == path) o = g;
         return o ? o->GetComponent<ic::ui::Image>()->texture.path : "<missing>";
     }

@@ -52,7 +52,7 @@ TEST_F(Push, ATappedMessageWithTwoValuesReportsItselfThenOpensBothLinks) {
     StartHook();
     Drop("m.json", R"({"tapped": true, "data": {"first": "https://a.example/one", "second": "https://b.example/two"}})");
     EXPECT_EQ(push::Messaging::Get().PollNow(), 1);
-    EXPECT_EQ(analytics::Client::Events(),
+    EXPECT_EQ(analytics::Client::events(),
               (std::vector<std::string>{"Open_Notification_Opened", "Open_Click", "Open_Click"}));
     EXPECT_EQ(urls.urls(), (std::vector<std::string>{"https://a.example/one", "https://b.example/two"}));
     EXPECT_FALSE(std::filesystem::exists(tmp_ / "inbox" / "m.json"));
@@ -64,7 +64,7 @@ TEST_F(Push, AMessageThatArrivesWhileRunningOpensNothing) {
     StartHook();
     Drop("m.json", R"({"tapped": false, "data": {"link": "https://a.example/"}})");
     push::Messaging::Get().PollNow();
-    EXPECT_EQ(analytics::Client::Events(), std::vector<std::string>{"Open_Notification_Received"});
+    EXPECT_EQ(analytics::Client::events(), std::vector<std::string>{"Open_Notification_Received"});
     EXPECT_TRUE(urls.urls().empty());
 }
 
@@ -75,7 +75,7 @@ TEST_F(Push, OnlyHttpAndHttpsLinksAreOpened) {
                        "c": "https://ok.example/x", "d": "http://x.example/$(reboot)"}})j");
     push::Messaging::Get().PollNow();
     EXPECT_EQ(urls.urls(), std::vector<std::string>{"https://ok.example/x"});
-    EXPECT_EQ(analytics::Client::Events().size(), 5u); // opened + one click per value
+    EXPECT_EQ(analytics::Client::events().size(), 5u); // opened + one click per value
 }
 
 TEST_F(Push, MessagesArriveThroughTheFrameAndBrokenFilesAreSetAside) {
@@ -84,7 +84,7 @@ TEST_F(Push, MessagesArriveThroughTheFrameAndBrokenFilesAreSetAside) {
     Drop("2.json", R"({"tapped": false})");
     Drop("notes.txt", "not a message");
     Tick(40); // polled twice a second
-    EXPECT_EQ(analytics::Client::Events(), std::vector<std::string>{"Open_Notification_Received"});
+    EXPECT_EQ(analytics::Client::events(), std::vector<std::string>{"Open_Notification_Received"});
     EXPECT_TRUE(std::filesystem::exists(tmp_ / "inbox" / "1.json.bad"));
     EXPECT_TRUE(std::filesystem::exists(tmp_ / "inbox" / "notes.txt"));
     EXPECT_TRUE(LogHas("1.json: not valid JSON; message skipped"));

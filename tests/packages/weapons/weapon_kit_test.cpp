@@ -2,7 +2,7 @@
 // credit, explosions once per collider, the crash rule, launcher rate,
 // ammunition and reload, weapon switching, and the shot targets' kill gate.
 #include "engine/audio/audio_source.h"
-#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_subsystem.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -50,10 +50,10 @@ struct Kit : ::testing::Test {
         kit::RegisterWeaponKitTypes();
         bullets::RegisterBulletTargetTypes();
         Registry::Get().Component<Probe>("Probe");
-        engine->AddSubsystem(std::make_unique<PhysicsSystem>(PhysicsSettings()));
+        engine->AddSubsystem(std::make_unique<PhysicsSubsystem>(PhysicsSettings()));
         AudioServerDesc silent;
         silent.silent = true;
-        engine->AddSubsystem(std::make_unique<AudioSystem>(*engine, silent));
+        engine->AddSubsystem(std::make_unique<AudioSubsystem>(*engine, silent));
         Random::Seed(3);
     }
     void TearDown() override { engine.reset(); }

@@ -6,7 +6,7 @@
 //   BeginFrame  layout, then presses/releases of this frame's touches and mouse
 //               button (clicks run their bindings here, before Update)
 //   BeginGUI    layout again (Update may have changed texts, fills, visibility)
-//               and drawing, when a GUI frame is open (Draw2D::InFrame())
+//               and drawing, when a GUI frame is open (Draw2D::inFrame())
 // Add it after the subsystem that starts the input frame (Input::BeginFrame) and
 // after the render subsystem that opens the GUI frame, so that the retained UI
 // sees this frame's input and draws under the OnGUI pass.
@@ -59,8 +59,8 @@ class UISubsystem final : public Subsystem {
 
     // ---- screen
     void SetHeadlessScreenSize(int width, int height);
-    int ScreenWidth() const;
-    int ScreenHeight() const;
+    int screenWidth() const;
+    int screenHeight() const;
 
     // ---- layout
     // Lays out every shown canvas now (also done each frame).

@@ -9,7 +9,7 @@ namespace ic {
 
 namespace {
 
-PhysicsSystem* gCurrent = nullptr;
+PhysicsSubsystem* gCurrent = nullptr;
 
 // A kinematic body whose transform moves farther than this in one step is teleported.
 constexpr float kTeleportDistance = 2.0f; // metres
@@ -79,13 +79,13 @@ void CallTrigger(GameObject& obj, Hook hook, Collider& other) {
 
 } // namespace
 
-PhysicsSystem::PhysicsSystem() : PhysicsSystem(SettingsFromAssets()) {}
+PhysicsSubsystem::PhysicsSubsystem() : PhysicsSubsystem(SettingsFromAssets()) {}
 
-PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : world_(settings), previous_(gCurrent) {
+PhysicsSubsystem::PhysicsSubsystem(const PhysicsSettings& settings) : world_(settings), previous_(gCurrent) {
     gCurrent = this;
 }
 
-PhysicsSystem::~PhysicsSystem() {
+PhysicsSubsystem::~PhysicsSubsystem() {
     // Components outlive the subsystem in some shutdown orders: leave them inert.
     for (Component* p : pending_) {
         if (auto* rb = dynamic_cast<Rigidbody*>(p)) rb->pending_ = false;
@@ -108,16 +108,16 @@ PhysicsSystem::~PhysicsSystem() {
     if (gCurrent == this) gCurrent = previous_;
 }
 
-PhysicsSystem* PhysicsSystem::Current() { return gCurrent; }
+PhysicsSubsystem* PhysicsSubsystem::TryGet() { return gCurrent; }
 
-void PhysicsSystem::Register(Rigidbody& rb) {
+void PhysicsSubsystem::Register(Rigidbody& rb) {
     if (rb.pending_ || rb.slot_ >= 0) return;
     rb.pending_ = true;
     pending_.push_back(&rb);
     ++bodySetVersion_;
 }
 
-void PhysicsSystem::Unregister(Rigidbody& rb) {
+void PhysicsSubsystem::Unregister(Rigidbody& rb) {
     if (rb.pending_) std::erase(pending_, static_cast<Component*>(&rb));
     rb.pending_ = false;
     while (!rb.owned_.empty()) Disown(*rb.owned_.back());
@@ -127,13 +127,13 @@ void PhysicsSystem::Unregister(Rigidbody& rb) {
     ++bodySetVersion_;
 }
 
-void PhysicsSystem::Register(Collider& c) {
+void PhysicsSubsystem::Register(Collider& c) {
     if (c.pending_ || c.slot_ >= 0) return;
     c.pending_ = true;
     pending_.push_back(&c);
 }
 
-void PhysicsSystem::Unregister(Collider& c) {
+void PhysicsSubsystem::Unregister(Collider& c) {
     if (c.pending_) std::erase(pending_, static_cast<Component*>(&c));
     c.pending_ = false;
     if (c.dirtyQueued_) std::erase(dirty_, &c);
@@ -147,7 +147,7 @@ void PhysicsSystem::Unregister(Collider& c) {
     c.handle_ = {};
 }
 
-void PhysicsSystem::MarkShapeDirty(Collider& c) {
+void PhysicsSubsystem::MarkShapeDirty(Collider& c) {
     c.shapeDirty_ = true;
     if (!c.dirtyQueued_ && (c.slot_ >= 0 || c.owner_)) {
         c.dirtyQueued_ = true;
@@ -157,7 +157,7 @@ void PhysicsSystem::MarkShapeDirty(Collider& c) {
 
 // A collider on the same object as its body is synced by the body: it leaves the
 // collider pass, which then only visits static, character and child colliders.
-void PhysicsSystem::Own(Rigidbody& rb, Collider& c) {
+void PhysicsSubsystem::Own(Rigidbody& rb, Collider& c) {
     if (c.owner_ == &rb) return;
     Disown(c);
     SwapRemove<Collider>(colliders_, c, c.slot_, [](Collider& x) -> int& { return x.slot_; });
@@ -165,7 +165,7 @@ void PhysicsSystem::Own(Rigidbody& rb, Collider& c) {
     rb.owned_.push_back(&c);
 }
 
-void PhysicsSystem::Disown(Collider& c) {
+void PhysicsSubsystem::Disown(Collider& c) {
     if (c.owner_) {
         std::erase(c.owner_->owned_, &c);
         c.owner_ = nullptr;
@@ -176,8 +176,8 @@ void PhysicsSystem::Disown(Collider& c) {
     }
 }
 
-ShapeDesc PhysicsSystem::WorldShape(Collider& c) const {
-    ShapeDesc d = c.Shape();
+ShapeDesc PhysicsSubsystem::WorldShape(Collider& c) const {
+    ShapeDesc d = c.shape();
     const Transform& t = c.transform();
     d.scale = t.lossyScale();
     Vec3 centre = d.center * d.scale;
@@ -194,7 +194,7 @@ ShapeDesc PhysicsSystem::WorldShape(Collider& c) const {
     return d;
 }
 
-void PhysicsSystem::SyncBody(Rigidbody& rb) {
+void PhysicsSubsystem::SyncBody(Rigidbody& rb) {
     const GameObject& go = rb.gameObject();
     if (!go.activeInHierarchy()) {
         if (rb.handle_.IsValid()) {
@@ -254,7 +254,7 @@ void PhysicsSystem::SyncBody(Rigidbody& rb) {
     }
 }
 
-void PhysicsSystem::SyncCollider(Collider& c) {
+void PhysicsSubsystem::SyncCollider(Collider& c) {
     GameObject& go = c.gameObject();
     const bool want = go.activeInHierarchy() && c.enabled_;
     bool reattach = false;
@@ -318,7 +318,7 @@ void PhysicsSystem::SyncCollider(Collider& c) {
     }
 }
 
-void PhysicsSystem::SyncPending() {
+void PhysicsSubsystem::SyncPending() {
     // New components in scene order, so the world is built in the order of the file.
     for (size_t i = 0; i < pending_.size(); ++i) {
         if (auto* rb = dynamic_cast<Rigidbody*>(pending_[i])) {
@@ -342,7 +342,7 @@ void PhysicsSystem::SyncPending() {
     dirty_.clear();
 }
 
-void PhysicsSystem::Sync() {
+void PhysicsSubsystem::Sync() {
     SyncPending();
     for (Rigidbody* rb : bodies_) SyncBody(*rb);
     for (size_t i = 0; i < colliders_.size();) {
@@ -352,7 +352,7 @@ void PhysicsSystem::Sync() {
     }
 }
 
-void PhysicsSystem::FixedStep(float dt) {
+void PhysicsSubsystem::FixedStep(float dt) {
     Sync();
     world_.Step(dt);
     world_.ForEachAwakeBody([this](BodyId id) {
@@ -365,8 +365,8 @@ void PhysicsSystem::FixedStep(float dt) {
     Dispatch();
 }
 
-void PhysicsSystem::Dispatch() {
-    const std::vector<ContactEvent>& events = world_.Events();
+void PhysicsSubsystem::Dispatch() {
+    const std::vector<ContactEvent>& events = world_.events();
     for (size_t i = 0; i < events.size(); ++i) {
         const ContactEvent e = events[i]; // hooks may change the world, never the event list
         const Hook hook = e.type == ContactEventType::Enter  ? Hook::Enter
@@ -396,7 +396,7 @@ void PhysicsSystem::Dispatch() {
             c.relativeVelocity = -sign * e.relativeVelocity;
             contactScratch_.clear();
             for (uint32_t k = 0; k < e.pointCount; ++k) {
-                const ContactPointData& p = world_.ContactPoints()[e.firstPoint + k];
+                const ContactPointData& p = world_.contactPoints()[e.firstPoint + k];
                 contactScratch_.push_back({p.point, p.normal * sign, p.separation, self, other});
             }
             c.contacts = std::span<const ContactPoint>(contactScratch_.data(), contactScratch_.size());
@@ -406,10 +406,10 @@ void PhysicsSystem::Dispatch() {
     }
 }
 
-void PhysicsSystem::Dump(Json& out) {
+void PhysicsSubsystem::Dump(Json& out) {
     Json& p = out["physics"];
-    p["bodies"] = world_.BodyCount();
-    p["colliders"] = world_.ColliderCount();
+    p["bodies"] = world_.bodyCount();
+    p["colliders"] = world_.colliderCount();
     const Vec3 g = world_.Gravity();
     p["gravity"] = Json::array({g.x, g.y, g.z});
 }
@@ -424,8 +424,8 @@ Transform* RaycastHit::transform() const {
 
 namespace {
 
-PhysicsSystem* Ready() {
-    PhysicsSystem* s = PhysicsSystem::Current();
+PhysicsSubsystem* Ready() {
+    PhysicsSubsystem* s = PhysicsSubsystem::TryGet();
     if (s) s->SyncPending();
     return s;
 }
@@ -445,13 +445,13 @@ RaycastHit ToHit(const PhysicsHit& h) {
 namespace Physics {
 
 bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
-    PhysicsSystem* s = Ready();
+    PhysicsSubsystem* s = Ready();
     return s && s->world().Raycast(origin, direction, maxDistance, nullptr, layerMask, triggers);
 }
 
 bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
              QueryTriggerInteraction triggers) {
-    PhysicsSystem* s = Ready();
+    PhysicsSubsystem* s = Ready();
     PhysicsHit h;
     if (!s || !s->world().Raycast(origin, direction, maxDistance, &h, layerMask, triggers)) return false;
     hit = ToHit(h);
@@ -461,7 +461,7 @@ bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, ui
 std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                                    QueryTriggerInteraction triggers) {
     std::vector<RaycastHit> out;
-    PhysicsSystem* s = Ready();
+    PhysicsSubsystem* s = Ready();
     if (!s) return out;
     std::vector<PhysicsHit> hits;
     s->world().RaycastAll(origin, direction, maxDistance, hits, layerMask, triggers);
@@ -472,7 +472,7 @@ std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistanc
 
 bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                 QueryTriggerInteraction triggers) {
-    PhysicsSystem* s = Ready();
+    PhysicsSubsystem* s = Ready();
     PhysicsHit h;
     if (!s || !s->world().SphereCast(origin, radius, direction, maxDistance, &h, layerMask, triggers)) return false;
     hit = ToHit(h);
@@ -481,7 +481,7 @@ bool SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, floa
 
 std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggerInteraction triggers) {
     std::vector<Collider*> out;
-    PhysicsSystem* s = Ready();
+    PhysicsSubsystem* s = Ready();
     if (!s) return out;
     std::vector<ColliderId> ids;
     s->world().OverlapSphere(center, radius, ids, layerMask, triggers);
@@ -491,42 +491,42 @@ std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMa
 }
 
 void IgnoreCollision(Collider& a, Collider& b, bool ignore) {
-    PhysicsSystem* s = PhysicsSystem::Current();
+    PhysicsSubsystem* s = PhysicsSubsystem::TryGet();
     if (!s) return;
     s->SyncPending();
     s->world().IgnoreCollision(a.handle(), b.handle(), ignore);
 }
 
 bool GetIgnoreCollision(Collider& a, Collider& b) {
-    PhysicsSystem* s = PhysicsSystem::Current();
+    PhysicsSubsystem* s = PhysicsSubsystem::TryGet();
     return s && s->world().IsCollisionIgnored(a.handle(), b.handle());
 }
 
 void IgnoreLayerCollision(int a, int b, bool ignore) {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().SetLayerCollision(a, b, !ignore);
+    if (PhysicsSubsystem* s = PhysicsSubsystem::TryGet()) s->world().SetLayerCollision(a, b, !ignore);
 }
 
 bool GetIgnoreLayerCollision(int a, int b) {
-    PhysicsSystem* s = PhysicsSystem::Current();
+    PhysicsSubsystem* s = PhysicsSubsystem::TryGet();
     return s && !s->world().LayersCollide(a, b);
 }
 
 Vec3 gravity() {
-    PhysicsSystem* s = PhysicsSystem::Current();
+    PhysicsSubsystem* s = PhysicsSubsystem::TryGet();
     return s ? s->world().Gravity() : Vec3(0, -9.81f, 0);
 }
 
 void setGravity(Vec3 g) {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().SetGravity(g);
+    if (PhysicsSubsystem* s = PhysicsSubsystem::TryGet()) s->world().SetGravity(g);
 }
 
 bool queriesHitTriggers() {
-    PhysicsSystem* s = PhysicsSystem::Current();
-    return !s || s->world().Settings().queriesHitTriggers;
+    PhysicsSubsystem* s = PhysicsSubsystem::TryGet();
+    return !s || s->world().settings().queriesHitTriggers;
 }
 
 void setQueriesHitTriggers(bool hit) {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().SetQueriesHitTriggers(hit);
+    if (PhysicsSubsystem* s = PhysicsSubsystem::TryGet()) s->world().SetQueriesHitTriggers(hit);
 }
 
 } // namespace Physics

@@ -1,4 +1,4 @@
-#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_subsystem.h"
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -36,13 +36,13 @@ void UISubsystem::SetHeadlessScreenSize(int width, int height) {
     layoutDirty_ = true;
 }
 
-int UISubsystem::ScreenWidth() const {
-    if (RenderSubsystem* r = RenderSubsystem::Current()) return std::max(r->screenWidth(), 1);
+int UISubsystem::screenWidth() const {
+    if (RenderSubsystem* r = RenderSubsystem::TryGet()) return std::max(r->screenWidth(), 1);
     return headlessW_;
 }
 
-int UISubsystem::ScreenHeight() const {
-    if (RenderSubsystem* r = RenderSubsystem::Current()) return std::max(r->screenHeight(), 1);
+int UISubsystem::screenHeight() const {
+    if (RenderSubsystem* r = RenderSubsystem::TryGet()) return std::max(r->screenHeight(), 1);
     return headlessH_;
 }
 
@@ -57,7 +57,7 @@ void UISubsystem::BeginFrame() {
 }
 
 void UISubsystem::BeginGUI() {
-    if (!Draw2D::InFrame()) return;
+    if (!Draw2D::inFrame()) return;
     UpdateLayout();
     UpdateStates();
     Draw();
@@ -95,14 +95,14 @@ void UISubsystem::UpdateLayout() {
     types_.button = find(typeid(Button));
     types_.slider = find(typeid(Slider));
     types_.toggle = find(typeid(Toggle));
-    const int w = ScreenWidth(), h = ScreenHeight();
+    const int w = screenWidth(), h = screenHeight();
 
     struct Root {
         Canvas* canvas;
         std::vector<size_t> key;
     };
     std::vector<Root> roots;
-    for (Canvas* c : Canvas::Enabled()) {
+    for (Canvas* c : Canvas::allEnabled()) {
         bool nested = false;
         for (Transform* p = c->transform().parent(); p && !nested; p = p->parent())
             nested = p->gameObject().GetComponent<Canvas>() != nullptr;
@@ -239,7 +239,7 @@ UISubsystem::Hit UISubsystem::HitTest(Vec2 pos) {
 
 void UISubsystem::RouteInput() {
     if (!input_) return;
-    const std::vector<Touch> touches = input_->Touches(); // handlers may inject more
+    const std::vector<Touch> touches = input_->touches(); // handlers may inject more
     for (const Touch& t : touches) {
         switch (t.phase) {
         case TouchPhase::Began: PointerDown(t.fingerId, t.position); break;
@@ -250,7 +250,7 @@ void UISubsystem::RouteInput() {
         }
     }
     // With mouseAsTouch the left button already is a touch.
-    if (!input_->MouseAsTouch()) {
+    if (!input_->mouseAsTouch()) {
         const Vec2 m = input_->MousePosition();
         if (input_->GetMouseButtonDown(0)) PointerDown(kMousePointer, m);
         else if (input_->GetMouseButton(0)) PointerMove(kMousePointer, m);
@@ -349,7 +349,7 @@ UISubsystem::ClickResult UISubsystem::Click(Selectable& control, std::string* wh
     if (!control.interactable) return say(ClickResult::NotInteractable, "is not interactable");
     if (n->screen.width <= 0 || n->screen.height <= 0) return say(ClickResult::Hidden, "has no size on the screen");
     const Vec2 centre{n->screen.x + n->screen.width * 0.5f, n->screen.y + n->screen.height * 0.5f};
-    if (centre.x < 0 || centre.y < 0 || centre.x >= float(ScreenWidth()) || centre.y >= float(ScreenHeight()))
+    if (centre.x < 0 || centre.y < 0 || centre.x >= float(screenWidth()) || centre.y >= float(screenHeight()))
         return say(ClickResult::OffScreen, "is off screen");
     Hit hit = HitTest(centre);
     if (hit.selectable != &control)
@@ -367,7 +367,7 @@ bool UISubsystem::ClickAction(const Json& value, std::string& error) {
     const std::string key = value.get<std::string>();
     GameObject* obj = engine_.Find(key);
     if (!obj) { // hidden objects too: a player cannot click them, but they exist
-        std::vector<GameObject*> all = engine_.AllObjects();
+        std::vector<GameObject*> all = engine_.allObjects();
         std::string trimmed = key[0] == '/' ? key.substr(1) : key;
         for (GameObject* o : all)
             if (o->transform().path() == trimmed) {

@@ -27,7 +27,7 @@ class dtCrowd;
 
 namespace ic {
 
-class PhysicsSystem;
+class PhysicsSubsystem;
 
 // Scene component: how this level's mesh is cut. Fields as NavMeshBuildSettings, plus
 // "layers" (colliders on these layers count; all by default).
@@ -43,12 +43,12 @@ class NavMeshSettings final : public Component {
     NavMeshBuildSettings ToBuildSettings() const;
 };
 
-class NavigationSystem final : public Subsystem {
+class NavigationSubsystem final : public Subsystem {
   public:
-    NavigationSystem();
-    ~NavigationSystem() override;
+    NavigationSubsystem();
+    ~NavigationSubsystem() override;
     // The newest living system; agents and Navigation:: use it.
-    static NavigationSystem* Current();
+    static NavigationSubsystem* TryGet();
 
     const char* name() const override { return "navigation"; }
     void SceneUnloading() override;
@@ -121,7 +121,7 @@ class NavigationSystem final : public Subsystem {
     uint64_t signature_ = 0; // of the colliders the mesh was built from
     double buildMs_ = 0;
     bool fromCache_ = false;
-    NavigationSystem* previous_ = nullptr;
+    NavigationSubsystem* previous_ = nullptr;
 };
 
 // Queries on the current system's mesh, for behaviours. All fail softly (false, an

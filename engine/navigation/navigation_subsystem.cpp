@@ -1,4 +1,4 @@
-#include "engine/navigation/navigation_system.h"
+#include "engine/navigation/navigation_subsystem.h"
 
 #include "engine/core/log.h"
 #include "engine/navigation/nav_geometry.h"
@@ -20,7 +20,7 @@ namespace ic {
 
 namespace {
 
-NavigationSystem* gCurrent = nullptr;
+NavigationSubsystem* gCurrent = nullptr;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 // A target that moves less than this per request keeps its path when the path can be
@@ -111,15 +111,15 @@ NavMeshBuildSettings NavMeshSettings::ToBuildSettings() const {
     return s;
 }
 
-void NavigationSystem::CrowdDeleter::operator()(dtCrowd* c) const {
+void NavigationSubsystem::CrowdDeleter::operator()(dtCrowd* c) const {
     dtFreeCrowd(c);
 }
 
-NavigationSystem::NavigationSystem() : mesh_(std::make_unique<NavMesh>()), previous_(gCurrent) {
+NavigationSubsystem::NavigationSubsystem() : mesh_(std::make_unique<NavMesh>()), previous_(gCurrent) {
     gCurrent = this;
 }
 
-NavigationSystem::~NavigationSystem() {
+NavigationSubsystem::~NavigationSubsystem() {
     for (NavMeshAgent* a : agents_) {
         a->system_ = nullptr;
         a->slot_ = -1;
@@ -129,14 +129,14 @@ NavigationSystem::~NavigationSystem() {
     if (gCurrent == this) gCurrent = previous_;
 }
 
-NavigationSystem* NavigationSystem::Current() {
+NavigationSubsystem* NavigationSubsystem::TryGet() {
     return gCurrent;
 }
 
 // ---------------------------------------------------------------------------
 // Mesh
 
-void NavigationSystem::SceneUnloading() {
+void NavigationSubsystem::SceneUnloading() {
     DropCrowd();
     // Kept for the next scene: a reload of the same level uses it again.
     if (mesh_->valid()) {
@@ -152,22 +152,22 @@ void NavigationSystem::SceneUnloading() {
 // Start): the mesh built at load is checked once more at the first frame, and built
 // again when the static colliders are no longer the same. A failure at load is only
 // reported then.
-void NavigationSystem::SceneLoaded() {
+void NavigationSubsystem::SceneLoaded() {
     Build(true);
     recheck_ = true;
 }
 
-bool NavigationSystem::Rebuild() {
+bool NavigationSubsystem::Rebuild() {
     return Build(false);
 }
 
-uint32_t NavigationSystem::LayersInUse() const {
+uint32_t NavigationSubsystem::LayersInUse() const {
     const Engine* engine = Engine::TryGet();
     const NavMeshSettings* ns = engine ? engine->FindObjectOfType<NavMeshSettings>() : nullptr;
     return ns ? ns->layers.bits : layers;
 }
 
-bool NavigationSystem::Build(bool quiet) {
+bool NavigationSubsystem::Build(bool quiet) {
     const auto t0 = std::chrono::steady_clock::now();
     Engine* engine = Engine::TryGet();
     NavMeshBuildSettings s = settings;
@@ -189,7 +189,7 @@ bool NavigationSystem::Build(bool quiet) {
         SetMesh(nullptr);
         return false;
     };
-    PhysicsSystem* physics = PhysicsSystem::Current();
+    PhysicsSubsystem* physics = PhysicsSubsystem::TryGet();
     if (!engine || !physics) return fail("no physics to read colliders from");
     signature_ = NavGeometrySignature(*engine, *physics, mask);
     NavMeshInput input;
@@ -247,7 +247,7 @@ bool NavigationSystem::Build(bool quiet) {
     return true;
 }
 
-void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
+void NavigationSubsystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
     DropCrowd();
     mesh_ = mesh ? std::move(mesh) : std::make_unique<NavMesh>();
     state_ = mesh_->valid() ? MeshState::Ready : MeshState::Failed;
@@ -266,14 +266,14 @@ void NavigationSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
 // ---------------------------------------------------------------------------
 // Crowd
 
-void NavigationSystem::DropCrowd() {
+void NavigationSubsystem::DropCrowd() {
     crowd_.reset();
     crowdCapacity_ = 0;
     for (NavMeshAgent* a : agents_)
         a->crowdIndex_ = -1;
 }
 
-bool NavigationSystem::EnsureCrowd(int needed) {
+bool NavigationSubsystem::EnsureCrowd(int needed) {
     if (crowd_ && needed <= crowdCapacity_) return true;
     if (!mesh_->valid()) return false;
     int capacity = std::max(crowdCapacity_, 64);
@@ -309,12 +309,12 @@ bool NavigationSystem::EnsureCrowd(int needed) {
     return true;
 }
 
-Vec3 NavigationSystem::SearchExtents(const NavMeshAgent& a) const {
+Vec3 NavigationSubsystem::SearchExtents(const NavMeshAgent& a) const {
     const float d = Positive(snapDistance, 5.0f);
     return {d, std::max(d, Positive(a.height, 2.0f)), d};
 }
 
-bool NavigationSystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, bool lifted) {
+bool NavigationSubsystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, bool lifted) {
     Transform& t = a.transform();
     a.lastWritten_ = position;
     a.lastVersion_ = t.version();
@@ -391,12 +391,12 @@ bool NavigationSystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, bool
     return true;
 }
 
-void NavigationSystem::TakeOff(NavMeshAgent& a) {
+void NavigationSubsystem::TakeOff(NavMeshAgent& a) {
     if (a.crowdIndex_ >= 0 && crowd_) crowd_->removeAgent(a.crowdIndex_);
     a.crowdIndex_ = -1;
 }
 
-bool NavigationSystem::Request(NavMeshAgent& a, Vec3 target) {
+bool NavigationSubsystem::Request(NavMeshAgent& a, Vec3 target) {
     if (a.crowdIndex_ < 0 || !crowd_ || !mesh_->valid()) return false;
     const dtNavMeshQuery* q = crowd_->getNavMeshQuery();
     const dtQueryFilter* filter = crowd_->getFilter(0);
@@ -439,7 +439,7 @@ bool NavigationSystem::Request(NavMeshAgent& a, Vec3 target) {
 // ---------------------------------------------------------------------------
 // Agent operations
 
-void NavigationSystem::Register(NavMeshAgent& a) {
+void NavigationSubsystem::Register(NavMeshAgent& a) {
     if (a.system_ == this) return;
     if (a.system_) a.system_->Unregister(a);
     a.system_ = this;
@@ -455,7 +455,7 @@ void NavigationSystem::Register(NavMeshAgent& a) {
     }
 }
 
-void NavigationSystem::Unregister(NavMeshAgent& a) {
+void NavigationSubsystem::Unregister(NavMeshAgent& a) {
     if (a.system_ != this) return;
     TakeOff(a);
     const int at = a.slot_;
@@ -470,7 +470,7 @@ void NavigationSystem::Unregister(NavMeshAgent& a) {
     a.waitingForMesh_ = false;
 }
 
-bool NavigationSystem::SetDestination(NavMeshAgent& a, Vec3 target) {
+bool NavigationSubsystem::SetDestination(NavMeshAgent& a, Vec3 target) {
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;
     if (a.crowdIndex_ < 0) {
         if (state_ == MeshState::Waiting) {
@@ -494,19 +494,19 @@ bool NavigationSystem::SetDestination(NavMeshAgent& a, Vec3 target) {
     return true;
 }
 
-void NavigationSystem::ResetPath(NavMeshAgent& a) {
+void NavigationSubsystem::ResetPath(NavMeshAgent& a) {
     a.hasDestination_ = false;
     a.waitingForMesh_ = false;
     if (a.crowdIndex_ >= 0 && crowd_) crowd_->resetMoveTarget(a.crowdIndex_);
 }
 
-bool NavigationSystem::Warp(NavMeshAgent& a, Vec3 position) {
+bool NavigationSubsystem::Warp(NavMeshAgent& a, Vec3 position) {
     if (state_ != MeshState::Ready) return false;
     a.offMeshReported_ = false;
     return Place(a, position, true);
 }
 
-Vec3 NavigationSystem::Destination(const NavMeshAgent& a) const {
+Vec3 NavigationSubsystem::Destination(const NavMeshAgent& a) const {
     if (a.crowdIndex_ < 0 || !crowd_ || !a.hasDestination_) return a.destination_;
     const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
     if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) return At(ag->corridor.getTarget());
@@ -514,7 +514,7 @@ Vec3 NavigationSystem::Destination(const NavMeshAgent& a) const {
     return a.destination_;
 }
 
-float NavigationSystem::RemainingDistance(const NavMeshAgent& a) const {
+float NavigationSubsystem::RemainingDistance(const NavMeshAgent& a) const {
     if (!a.hasDestination_ || a.crowdIndex_ < 0 || !crowd_) return kInf;
     const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
     const Vec3 pos = At(ag->npos);
@@ -537,20 +537,20 @@ float NavigationSystem::RemainingDistance(const NavMeshAgent& a) const {
     return d;
 }
 
-bool NavigationSystem::PathPending(const NavMeshAgent& a) const {
+bool NavigationSubsystem::PathPending(const NavMeshAgent& a) const {
     if (!a.hasDestination_) return false;
     if (a.waitingForMesh_) return true;
     if (a.crowdIndex_ < 0 || !crowd_) return false;
     return Pending(crowd_->getAgent(a.crowdIndex_)->targetState);
 }
 
-bool NavigationSystem::HasPath(const NavMeshAgent& a) const {
+bool NavigationSubsystem::HasPath(const NavMeshAgent& a) const {
     if (!a.hasDestination_ || a.crowdIndex_ < 0 || !crowd_) return false;
     const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
     return ag->targetState == DT_CROWDAGENT_TARGET_VALID || (Pending(ag->targetState) && ag->targetReplan);
 }
 
-Vec3 NavigationSystem::Velocity(const NavMeshAgent& a) const {
+Vec3 NavigationSubsystem::Velocity(const NavMeshAgent& a) const {
     if (a.crowdIndex_ < 0 || !crowd_) return Vec3(0.0f);
     return At(crowd_->getAgent(a.crowdIndex_)->vel);
 }
@@ -558,12 +558,12 @@ Vec3 NavigationSystem::Velocity(const NavMeshAgent& a) const {
 // ---------------------------------------------------------------------------
 // Frame
 
-void NavigationSystem::SyncParams(NavMeshAgent& a, float maxSpeed) {
+void NavigationSubsystem::SyncParams(NavMeshAgent& a, float maxSpeed) {
     dtCrowdAgent* ag = crowd_->getEditableAgent(a.crowdIndex_);
     ag->params = ParamsOf(a, maxSpeed);
 }
 
-void NavigationSystem::WriteBack(NavMeshAgent& a, float dt) {
+void NavigationSubsystem::WriteBack(NavMeshAgent& a, float dt) {
     const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
     Transform& t = a.transform();
     const Vec3 p = At(ag->npos);
@@ -582,11 +582,11 @@ void NavigationSystem::WriteBack(NavMeshAgent& a, float dt) {
     a.lastVersion_ = t.version();
 }
 
-void NavigationSystem::Frame() {
+void NavigationSubsystem::Frame() {
     if (recheck_) {
         recheck_ = false;
         Engine* e = Engine::TryGet();
-        PhysicsSystem* physics = PhysicsSystem::Current();
+        PhysicsSubsystem* physics = PhysicsSubsystem::TryGet();
         if (state_ != MeshState::Ready || !e || !physics ||
             NavGeometrySignature(*e, *physics, LayersInUse()) != signature_)
             Build(false);
@@ -627,7 +627,7 @@ void NavigationSystem::Frame() {
 
 // ---------------------------------------------------------------------------
 
-void NavigationSystem::DebugLines(std::vector<DebugLine>& out) const {
+void NavigationSubsystem::DebugLines(std::vector<DebugLine>& out) const {
     mesh_->DebugLines(out);
     if (!crowd_) return;
     const Color pathColour(1.0f, 0.85f, 0.1f, 1.0f);
@@ -644,7 +644,7 @@ void NavigationSystem::DebugLines(std::vector<DebugLine>& out) const {
     }
 }
 
-void NavigationSystem::Dump(Json& out) {
+void NavigationSubsystem::Dump(Json& out) {
     Json nav;
     if (mesh_->valid())
         nav["mesh"] = {
@@ -672,7 +672,7 @@ void NavigationSystem::Dump(Json& out) {
 namespace Navigation {
 
 bool SamplePosition(Vec3 position, float maxDistance, Vec3& hit) {
-    NavigationSystem* s = NavigationSystem::Current();
+    NavigationSubsystem* s = NavigationSubsystem::TryGet();
     if (!s || !s->mesh().valid() || !(maxDistance > 0)) return false;
     Vec3 found;
     if (!s->mesh().SamplePosition(position, Vec3(maxDistance), found)) return false;
@@ -682,13 +682,13 @@ bool SamplePosition(Vec3 position, float maxDistance, Vec3& hit) {
 }
 
 NavMeshPath CalculatePath(Vec3 from, Vec3 to) {
-    NavigationSystem* s = NavigationSystem::Current();
+    NavigationSubsystem* s = NavigationSubsystem::TryGet();
     if (!s) return {};
     return s->mesh().CalculatePath(from, to);
 }
 
 bool Raycast(Vec3 from, Vec3 to, Vec3& hit) {
-    NavigationSystem* s = NavigationSystem::Current();
+    NavigationSubsystem* s = NavigationSubsystem::TryGet();
     return s && s->mesh().Raycast(from, to, hit);
 }
 

@@ -1,4 +1,4 @@
-#include "engine/animation/animation_system.h"
+#include "engine/animation/animation_subsystem.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "engine/core/input_script.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
-#include "engine/input/input_system.h"
+#include "engine/input/input_subsystem.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,10 @@ std::vector<Seen>& Journal() {
 class InputProbe final : public Behaviour {
   public:
     void Update() override {
-        const Input& in = Input::Main();
+        const Input& in = Input::Get();
         Journal().push_back({Engine::Get().frameCount(), in.GetButtonDown("Jump"), in.GetButton("Jump"),
-                             in.GetKeyDown("space"), in.GetAxis("Horizontal"), in.TouchCount(),
-                             in.TouchCount() ? in.GetTouch(0).phase : TouchPhase::Began, in.GetMouseButton(0)});
+                             in.GetKeyDown("space"), in.GetAxis("Horizontal"), in.touchCount(),
+                             in.touchCount() ? in.GetTouch(0).phase : TouchPhase::Began, in.GetMouseButton(0)});
     }
 };
 
@@ -46,17 +46,17 @@ class InputSystemTest : public ::testing::Test {
         Assets::SetRoot(std::string(IC_SOURCE_DIR) + "/assets");
         Journal().clear();
         engine = std::make_unique<Engine>();
-        system = engine->AddSubsystem(std::make_unique<InputSystem>(*engine));
+        system = engine->AddSubsystem(std::make_unique<InputSubsystem>(*engine));
         std::string error;
         ASSERT_TRUE(system->Init(InputSystemDesc{.gamepads = false}, error)) << error;
-        Input::Main().SetMouseAsTouch(false);
+        Input::Get().SetMouseAsTouch(false);
         ASSERT_TRUE(engine->LoadSceneFromText(R"({"objects": [{"name": "P", "components": [{"type": "InputProbe"}]}]})",
                                               "test", error))
             << error;
     }
     void TearDown() override {
-        Input::Main().ClearInjected();
-        Input::Main().InjectKey("space", false);
+        Input::Get().ClearInjected();
+        Input::Get().InjectKey("space", false);
         engine->Tick(1.0f / 60);
         engine->Tick(1.0f / 60);
         engine.reset();
@@ -78,7 +78,7 @@ class InputSystemTest : public ::testing::Test {
     }
 
     std::unique_ptr<Engine> engine;
-    InputSystem* system = nullptr;
+    InputSubsystem* system = nullptr;
 };
 
 TEST_F(InputSystemTest, ScriptedKeyIsSeenDownInExactlyOneUpdate) {
@@ -148,11 +148,11 @@ TEST_F(InputSystemTest, BrokenConfigurationIsRefusedWithFileAndPath) {
     fs::create_directories(root);
     std::ofstream(root / "input.json") << R"({"axes": [{"name": "A", "positive": "foo"}]})";
     Assets::SetRoot(root.string());
-    InputSystem other(*engine);
+    InputSubsystem other(*engine);
     std::string error;
     EXPECT_FALSE(other.Init(InputSystemDesc{.gamepads = false}, error));
     EXPECT_EQ(error, "input.json: axes[0].positive: unknown key name 'foo'");
-    EXPECT_TRUE(Input::Main().HasButton("Jump")) << "the working configuration stays";
+    EXPECT_TRUE(Input::Get().HasButton("Jump")) << "the working configuration stays";
     fs::remove_all(root);
 }
 

@@ -8,10 +8,10 @@
 
 namespace ic {
 
-class AudioSystem final : public Subsystem {
+class AudioSubsystem final : public Subsystem {
   public:
-    // Opens the device (or the silent output) of AudioServer::Main().
-    explicit AudioSystem(Engine& engine, const AudioServerDesc& desc = {});
+    // Opens the device (or the silent output) of AudioServer::Get().
+    explicit AudioSubsystem(Engine& engine, const AudioServerDesc& desc = {});
     const char* name() const override { return "audio"; }
     void AfterLateUpdate() override;
     void Shutdown() override;

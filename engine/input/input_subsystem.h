@@ -1,5 +1,5 @@
 // The engine subsystem of input: loads the input configuration, opens the
-// frame of Input::Main() before every engine frame and closes it at the end,
+// frame of Input::Get() before every engine frame and closes it at the end,
 // and registers the input-script actions:
 //   "key_down" / "key_up": "space"                  key name
 //   "axis": {"Horizontal": 0.5, ...}                held until changed
@@ -21,9 +21,9 @@ struct InputSystemDesc {
     bool gamepads = true;                  // start SDL's game-controller support
 };
 
-class InputSystem final : public Subsystem {
+class InputSubsystem final : public Subsystem {
   public:
-    explicit InputSystem(Engine& engine);
+    explicit InputSubsystem(Engine& engine);
     // Loads the configuration and starts the devices. False with a message
     // (file and JSON path) when the configuration is broken.
     bool Init(const InputSystemDesc& desc, std::string& error);

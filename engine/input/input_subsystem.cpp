@@ -1,4 +1,4 @@
-#include "engine/input/input_system.h"
+#include "engine/input/input_subsystem.h"
 
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -25,10 +25,10 @@ bool ReadNumber(const Json& obj, const char* key, float& out, std::string& error
 
 } // namespace
 
-InputSystem::InputSystem(Engine& engine) : engine_(engine) { RegisterScriptActions(engine, Input::Main()); }
+InputSubsystem::InputSubsystem(Engine& engine) : engine_(engine) { RegisterScriptActions(engine, Input::Get()); }
 
-bool InputSystem::Init(const InputSystemDesc& desc, std::string& error) {
-    Input& input = Input::Main();
+bool InputSubsystem::Init(const InputSystemDesc& desc, std::string& error) {
+    Input& input = Input::Get();
     if (!desc.configPath.empty()) {
         std::string full = Assets::Resolve(desc.configPath);
         if (full.empty()) {
@@ -41,28 +41,28 @@ bool InputSystem::Init(const InputSystemDesc& desc, std::string& error) {
     return true;
 }
 
-void InputSystem::BeginFrame() { Input::Main().BeginFrame(engine_.unscaledDeltaTime()); }
+void InputSubsystem::BeginFrame() { Input::Get().BeginFrame(engine_.unscaledDeltaTime()); }
 
-void InputSystem::EndFrame() { Input::Main().EndFrame(); }
+void InputSubsystem::EndFrame() { Input::Get().EndFrame(); }
 
-void InputSystem::Shutdown() { Input::Main().ShutdownDevices(); }
+void InputSubsystem::Shutdown() { Input::Get().ShutdownDevices(); }
 
-void InputSystem::Dump(Json& out) {
-    const Input& input = Input::Main();
+void InputSubsystem::Dump(Json& out) {
+    const Input& input = Input::Get();
     Json touches = Json::array();
-    for (const Touch& t : input.Touches())
+    for (const Touch& t : input.touches())
         touches.push_back({{"id", t.fingerId},
                            {"phase", TouchPhaseName(t.phase)},
                            {"position", {t.position.x, t.position.y}}});
     Json buttons = Json::array();
-    for (const ButtonDef& b : input.Config().buttons)
+    for (const ButtonDef& b : input.config().buttons)
         if (input.GetButton(b.name)) buttons.push_back(b.name);
     out["input"] = {{"touches", touches},
                     {"buttons_held", buttons},
                     {"mouse_position", {input.MousePosition().x, input.MousePosition().y}}};
 }
 
-void InputSystem::RegisterScriptActions(Engine& engine, Input& input) {
+void InputSubsystem::RegisterScriptActions(Engine& engine, Input& input) {
     Input* in = &input;
     auto key = [in](bool down) {
         return [in, down](const Json& v, std::string& error) {

@@ -1,0 +1,35 @@
+#include "engine/audio/audio_subsystem.h"
+
+#include "engine/audio/audio_source.h"
+
+namespace ic {
+
+AudioSubsystem::AudioSubsystem(Engine& engine, const AudioServerDesc& desc) : engine_(engine) {
+    AudioServer::Get().Init(desc);
+}
+
+void AudioSubsystem::AfterLateUpdate() {
+    AudioServer& server = AudioServer::Get();
+    if (AudioListener* l = AudioListener::Current())
+        server.SetListener(l->transform().position(), l->transform().rotation());
+    for (AudioSource* s : AudioSource::all()) s->SyncPosition();
+    server.Update(engine_.unscaledDeltaTime());
+}
+
+void AudioSubsystem::Shutdown() { AudioServer::Get().Shutdown(); }
+
+void AudioSubsystem::Dump(Json& out) {
+    AudioServer& server = AudioServer::Get();
+    Json playing = Json::array();
+    for (AudioSource* s : AudioSource::all()) {
+        if (!s->isPlaying()) continue;
+        playing.push_back({{"object", s->transform().path()}, {"clip", s->clip().path}});
+    }
+    out["audio"] = {{"output", server.outputName()},
+                    {"paused", server.IsPaused()},
+                    {"master_volume", server.masterVolume()},
+                    {"sounds_playing", server.playingCount()},
+                    {"playing", playing}};
+}
+
+} // namespace ic
