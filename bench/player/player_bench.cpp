@@ -75,7 +75,7 @@ static void RunFrames(benchmark::State& state, World& w) {
 }
 
 static void BM_RobotFrameOnFlatGround(benchmark::State& state) {
-    World w(std::string(IC_SOURCE_DIR) + "/tests/player/fixtures/Flat.json");
+    World w(std::string(IC_SOURCE_DIR) + "/tests/game/player/fixtures/Flat.json");
     RunFrames(state, w);
 }
 BENCHMARK(BM_RobotFrameOnFlatGround)->Unit(benchmark::kMicrosecond);

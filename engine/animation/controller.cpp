@@ -28,6 +28,24 @@ int AnimatorController::FindState(int layer, std::string_view name) const {
     return -1;
 }
 
+AnimatorController::EventLookup AnimatorController::FindStateEvent(std::string_view state,
+                                                                  std::string_view function) const {
+    for (int l = 0; l < int(layers.size()); ++l) {
+        const int s = FindState(l, state);
+        if (s < 0) continue;
+        const int motion = layers[size_t(l)].states[size_t(s)].motion;
+        if (motion < 0 || motion >= int(motions.size())) return EventLookup::NoEvent;
+        const MotionNode& node = motions[size_t(motion)];
+        if (node.kind != MotionNode::Kind::Clip || node.clip < 0 || node.clip >= int(clips.size()) ||
+            !clips[size_t(node.clip)].clip)
+            return EventLookup::NoEvent;
+        for (const AnimationEvent& e : clips[size_t(node.clip)].clip->events)
+            if (e.function == function) return EventLookup::Found;
+        return EventLookup::NoEvent;
+    }
+    return EventLookup::NoState;
+}
+
 int AnimatorController::FindBone(std::string_view path) const {
     for (size_t i = 0; i < bones.size(); ++i)
         if (bones[i] == path) return int(i);

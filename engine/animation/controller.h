@@ -131,6 +131,12 @@ class AnimatorController {
     int FindLayer(std::string_view name) const;
     int FindState(int layer, std::string_view name) const;
     int FindBone(std::string_view path) const;
+
+    // Whether the state `state` (on the first layer that has one) plays a clip
+    // with an event calling `function`. A state whose motion is a blend tree or
+    // empty has no events of its own and answers NoEvent.
+    enum class EventLookup { NoState, NoEvent, Found };
+    EventLookup FindStateEvent(std::string_view state, std::string_view function) const;
 };
 
 // Finds a clip by asset path for the controller loader; nullptr and `error` when it cannot.

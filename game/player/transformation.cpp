@@ -29,24 +29,6 @@ void PlaceAt(ic::GameObject& what, const ic::Ref<ic::Transform>& where, const ch
     else ic::Log::Warning(std::string("Transformation: '") + field + "' is not set; '" + what.name + "' stays where it is");
 }
 
-// Whether the clip of `state` on the controller carries an event named `event`.
-bool StateHasEvent(const ic::AnimatorController& c, const char* state, const char* event, bool& found) {
-    found = false;
-    for (int l = 0; l < int(c.layers.size()); ++l) {
-        const int s = c.FindState(l, state);
-        if (s < 0) continue;
-        found = true;
-        const int motion = c.layers[size_t(l)].states[size_t(s)].motion;
-        if (motion < 0) return false;
-        const ic::MotionNode& node = c.motions[size_t(motion)];
-        if (node.kind != ic::MotionNode::Kind::Clip || node.clip < 0) return false;
-        for (const auto& e : c.clips[size_t(node.clip)].clip->events)
-            if (e.function == event) return true;
-        return false;
-    }
-    return false;
-}
-
 } // namespace
 
 void Transformation::Start() {
@@ -79,12 +61,13 @@ void Transformation::CheckModel() {
     const ic::AnimatorController& c = inst->controller();
     const std::pair<const char*, const char*> ends[] = {{kIntoBike, kIntoBikeEnd}, {kIntoRobot, kIntoRobotEnd}};
     for (const auto& [state, event] : ends) {
-        bool found = false;
-        if (StateHasEvent(c, state, event, found)) continue;
+        using Lookup = ic::AnimatorController::EventLookup;
+        const Lookup lookup = c.FindStateEvent(state, event);
+        if (lookup == Lookup::Found) continue;
         ic::Log::Error(where + c.file + ": " +
-                       (found ? std::string("state '") + state + "' has no final event '" + event +
-                                    "'; a switch through it will not finish"
-                              : std::string("no state '") + state + "'"));
+                       (lookup == Lookup::NoEvent ? std::string("state '") + state + "' has no final event '" + event +
+                                                        "'; a switch through it will not finish"
+                                                  : std::string("no state '") + state + "'"));
     }
 }
 

@@ -57,6 +57,21 @@ TEST(AnimatorControllerLoad, SharesClipsAndCollectsBones) {
     EXPECT_EQ(ctrl->bones, (std::vector<std::string>{"Hips", "Hips/Torso"}));
 }
 
+TEST(AnimatorControllerLoad, FindsTheEventOfAStatesClip) {
+    const std::string done = R"(, "events": [{"time": 1, "function": "Done"}])";
+    auto ctrl = test::Controller(R"({"layers": [
+        {"states": [{"name": "Plays", "clip": "@done"}, {"name": "Silent", "clip": "@plain"}, {"name": "Empty"}]},
+        {"name": "Upper", "states": [{"name": "Silent", "clip": "@done"}, {"name": "Only", "clip": "@done"}]}]})",
+                                 {{"@done", test::SlideClip(1, false, 1, "Hips", done)}, {"@plain", test::SlideClip(1, false)}});
+    ASSERT_TRUE(ctrl);
+    using L = AnimatorController::EventLookup;
+    const std::tuple<const char*, const char*, L> cases[] = {
+        {"Plays", "Done", L::Found},     {"Plays", "Other", L::NoEvent}, {"Silent", "Done", L::NoEvent},
+        {"Empty", "Done", L::NoEvent},   {"Only", "Done", L::Found},     {"Missing", "Done", L::NoState}};
+    for (const auto& [state, function, expected] : cases)
+        EXPECT_EQ(ctrl->FindStateEvent(state, function), expected) << state << " / " << function;
+}
+
 } // namespace
 } // namespace ic
 

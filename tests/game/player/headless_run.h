@@ -30,7 +30,7 @@ class HeadlessGame : public ::testing::Test {
     void TearDown() override { if (!std::getenv("IC_KEEP")) fs::remove_all(dir_); }
 
     static std::string Fixture(const std::string& name) {
-        return std::string(IC_SOURCE_DIR) + "/tests/player/fixtures/" + name + ".json";
+        return std::string(IC_SOURCE_DIR) + "/tests/game/player/fixtures/" + name + ".json";
     }
 
     // `scene` is a scene name or a fixture file path; `events` the script's events;

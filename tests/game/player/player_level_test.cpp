@@ -4,7 +4,7 @@
 // strikes (1, 2) and the thrown hammer (3) hurt enemies through their damage
 // receivers and the kills score; the tornado (T) lifts and wrecks what it
 // meets; Tab and the right mouse button cycle the weapons. Frames are 0.05 s.
-#include "tests/player/headless_run.h"
+#include "tests/game/player/headless_run.h"
 
 #include <algorithm>
 #include <cmath>

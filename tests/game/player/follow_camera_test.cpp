@@ -2,7 +2,7 @@
 // the play button, the camera follows the walking robot, turns under the look
 // pad and the stick, zooms with the wheel and a pinch, keeps out of buildings,
 // and comes back onto the robot after a ride on the bike. Frames are 0.05 s.
-#include "tests/player/headless_run.h"
+#include "tests/game/player/headless_run.h"
 
 #include "engine/prefs/prefs.h"
 

@@ -1,7 +1,7 @@
 // The player robot as a player meets it: headless runs of the game on small
 // arenas, driven by scripted sticks and buttons, checked through the dump.
 // Frames are 1/60 s of real time; the physics step is 0.02 s of game time.
-#include "tests/player/headless_run.h"
+#include "tests/game/player/headless_run.h"
 
 namespace playertest {
 namespace {

@@ -3,7 +3,7 @@
 // streets and ramps), driven by clicks on the transform buttons and scripted
 // sticks, checked through the dump. Frames are 1/60 s; "IntoBike" runs 70 % of
 // its 2.4 s clip (about 101 frames), "IntoRobot" 130 % (about 188 frames).
-#include "tests/player/headless_run.h"
+#include "tests/game/player/headless_run.h"
 
 namespace biketest {
 namespace {
