@@ -56,6 +56,28 @@ TEST_F(CityScenery, TheRobotWalksIntoTheShopDoorsVolumeAndTheDoorOpensThenCloses
     EXPECT_FALSE(shut.HasComponent(kDoor, "OTween"));
 }
 
+// Level 8 (group 1, level 9) from its button: the robot runs (Sprint) from the spawn point
+// straight at the gate on the way to the city, whose two leaves slide apart as it comes
+// near and let it through.
+TEST_F(CityScenery, TheLevelEightGateOpensBeforeTheRunningRobotAndLetsItThrough) {
+    Seed({{"Tank1", 10}});
+    const int play = 218; // 20 frames a second: the level loads 10 s after the button, freezes 0.5 s later
+    const Json script = Json::array({ClickAt(2, "Canvas/LevelPanel/Level9"), ClickAt(play, "Canvas/PlayPanel/Play"),
+                                     Json{{"frame", play + 62}, {"button_down", "Sprint"}}});
+    const std::string gate = "Levels/Level8/GateDoors/";
+    GameRun r = Play("--scene LevelSelection1 --dt 0.05 --frames " + std::to_string(play + 62 + 200), script);
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_TRUE(r.Active("Levels/Level8")) << r.Scene();
+    const auto body = r.Position(kBody);
+    ASSERT_EQ(body.size(), 3u);
+    EXPECT_GT(body[2], -20.0f) << "the robot did not get through the gate";
+    const auto left = r.Position(gate + "LeafLeft"), right = r.Position(gate + "LeafRight");
+    ASSERT_EQ(left.size(), 3u);
+    ASSERT_EQ(right.size(), 3u);
+    EXPECT_LT(left[0], -3.0f) << "the left leaf is shut";
+    EXPECT_GT(right[0], 3.0f) << "the right leaf is shut";
+}
+
 TEST_F(CityScenery, LeftAltInTheTestYardGoesBackToTheFirstScene) {
     GameRun r = Play("--scene RobotSandbox --frames 8", Json::array({Json{{"frame", 3}, {"key_down", "left alt"}}}));
     ASSERT_EQ(r.code, 0) << r.output;
