@@ -36,6 +36,7 @@ void RegisterMatchTypes(); // game/match/register_match.cpp
 void RegisterHudTypes();   // game/hud/register_hud.cpp
 void RegisterAircraftTypes(); // game/aircraft/register_aircraft.cpp
 void RegisterInputTypes();    // game/input/shooting_range.cpp
+void RegisterCullingTypes();  // game/culling/register_culling.cpp
 void RegisterSceneryTypes();  // game/scenery/register_scenery.cpp
 
 void RegisterGameTypes() {
@@ -100,6 +101,9 @@ void RegisterGameTypes() {
 
     // Touch zones, the first-person controls and the shooting range.
     RegisterInputTypes();
+
+    // Culling volumes, the fade manager and the registration behaviours.
+    RegisterCullingTypes();
 
     // Scenery: rotators, emissive colours, particle sounds, spawners, doors and their tween.
     RegisterSceneryTypes();

@@ -14,6 +14,7 @@ import os
 import sys
 
 import assetgen
+import sprite_backdrop
 from assetgen import at, call, rect, stretch
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -74,8 +75,9 @@ def button(name, label, color, r, on_click=(), interactable=True, size=28, first
                                                     "disabledColor": [0.55, 0.55, 0.6, 1]}}], kids)
 
 
-def background(title=None, subtitle=None):
-    kids = [obj("Background", [stretch(), image(WHITE, BG, raycast=True)])]
+def background(title=None, subtitle=None, see_through=False):
+    # see_through: the scene's 2D backdrop (tools/sprite_backdrop.py) shows through the image.
+    kids = [obj("Background", [stretch(), image("#ffffff70" if see_through else WHITE, BG, raycast=True)])]
     if title:
         kids.append(obj("TitleBar", [rect((0, 1), (1, 1), (0, -60), (0, 120)), image("#0a1120c0", raycast=False)], [
             text("Title", title, 54, stretch(), GOLD, bold=True),
@@ -348,7 +350,9 @@ def mode_selection():
     loading["children"][2]["components"].append(
         {"type": "loadingscreen1", "fields": {"loadingBar": "Canvas/Loading/MainLoading/Bar", "loadSeconds": 10}})
     objs = [
-        camera(),
+        # Behind the menu: a scout robot walks a night skyline that lights up around it.
+        sprite_backdrop.scout(),
+        sprite_backdrop.skyline(3),
         ads([{"type": "ShowSmartBanner"}]),
         obj("FreeFlight", [{"type": "FreeFlightMenu"}]),
         obj("ShootingRangeMenu", [{"type": "ShootingRangeMenu"}]),
@@ -359,7 +363,7 @@ def mode_selection():
             "levelsContent": ["Canvas/Scroll/Group%d" % (g + 1) for g in range(4)],
             "weatherMarks": ["Canvas/Buttons/Environments/Environment%d/Selected" % i
                              for i in range(len(ENVIRONMENTS))]}}, sound_source()]),
-        canvas(background("CHOOSE THE BATTLEFIELD") + [
+        canvas(background("CHOOSE THE BATTLEFIELD", see_through=True) + [
             obj("Buttons", [stretch()], [
                 button("Back", "BACK", STEEL, at(130, 650, 180, 60), [call(s, ms, "OnBtnBack")], size=26),
                 text("EnvironmentTitle", "Environment", 28, at(640, 530, 500, 40), "#c8d4ea", bold=True),
@@ -417,10 +421,12 @@ def level_selection(group, comp, name, gameplay_note, with_bar=True, back_field=
                                             {"type": "Spinner", "fields": {"degreesPerSecond": 180,
                                                                            "axis": [0, 0, 1]}}]))
     objs = [
-        camera(),
+        # Behind the menu: the camera pans along a night skyline.
+        sprite_backdrop.panning_camera(),
+        sprite_backdrop.skyline(4 + group),
         ads([{"type": "ShowSmartBanner"}]),
         obj(s, [{"type": comp, "fields": fields}, sound_source()]),
-        canvas(background("GROUP %d  -  MISSIONS" % (group + 1), "Levels unlock one at a time.") + [
+        canvas(background("GROUP %d  -  MISSIONS" % (group + 1), "Levels unlock one at a time.", see_through=True) + [
             obj("LevelPanel", [stretch()], level_buttons(s, comp, group)),
             button("Back", "BACK", STEEL, at(130, 650, 180, 60), [call(s, comp, "OnBtnBack")], size=26),
             obj("Loading", [stretch(), image(WHITE, BG), {"type": "LoadingAd"}], loading_kids, active=False),
@@ -586,6 +592,7 @@ def build_files():
     settings_scene()
     settings_template()
     build_settings()
+    OUTPUT.update(sprite_backdrop.clip_texts())
     return dict(OUTPUT)
 
 

@@ -30,6 +30,7 @@ import assetgen
 from assetgen import at, call, find, rect, stretch
 from make_frontend_scenes import selected_robot_looks
 from city_scenery import TEMPLATES as SCENERY_TEMPLATES, city_scenery, level8_gate
+import city_culling
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -157,7 +158,8 @@ def city(name, ground, walls, roofs, lit, seed):
             kids.append(box("Roof%d" % n, (x, h + 0.4, z), (w * 0.8, 0.8, d * 0.8), roofs, collider=False))
             blocks.append((n, x, z, w, h, d))
     kids += city_scenery(blocks, walls, roofs, lit, seed)
-    return {"name": name, "children": kids}
+    # Far buildings, roofs and scenery fade out around the main camera (tools/city_culling.py).
+    return {"name": name, "children": city_culling.tag_city(kids), "components": [city_culling.member()]}
 
 
 def canyon(name, seed):
@@ -314,8 +316,11 @@ def player_rig():
         "weaponicons": ["HUDCanvas/HUD/Weapons/Icon%d" % i for i in range(4)],
         "buttonsound": CLICK,
     }}]
+    on_cam.append(city_culling.culling_sphere())
     cam["components"].extend(on_cam)  # the same records: what hud_bodies() adds shows in the placement
-    edits.append({"path": below(cam), "components": on_cam})
+    side = [city_culling.side_camera()]  # the sphere's orthographic side camera: the camera's first child
+    cam["children"] = side + cam.get("children", [])
+    edits.append({"path": below(cam), "components": on_cam, "children": side})
     placed = {"name": "PlayerRig", "template": PLAYER_TEMPLATE, "overrides": [e for e in edits if len(e) > 1]}
     return rig, cam, placed
 
@@ -716,6 +721,7 @@ def gameplay(name, env_paths):
         objectives.append(o)
 
     objs = [
+        city_culling.world_root(),
         {"name": "Sun", "position": [0, 30, 0], "rotation": [50, -35, 0],
          "components": [{"type": "Light", "fields": {"type": "Directional", "intensity": 1.1, "shadows": "Soft"}}]},
         {"name": "Sky", "components": [{"type": "SkySwitcher", "fields": {"applyOnStart": False}},

@@ -443,6 +443,16 @@ bool Engine::ValidateFile(const std::string& rel, bool isTemplate, std::string& 
     return ValidateText(text, rel, isTemplate, error);
 }
 
+// The first problem the registered set-up checks find among built objects, naming file and object.
+static std::string CheckBuilt(const std::vector<GameObject*>& all, const std::string& file) {
+    for (const GameObject* go : all)
+        for (const auto& c : go->components())
+            if (c->type() && c->type()->check)
+                if (std::string problem = c->type()->check(*c); !problem.empty())
+                    return file + ": object '" + go->transform().path() + "': " + c->type()->name + ": " + problem;
+    return {};
+}
+
 bool Engine::ValidateText(const std::string& text, const std::string& rel, bool isTemplate, std::string& error) {
     Json doc;
     if (!ParseJsonText(text, rel, doc, error)) return false;
@@ -456,7 +466,12 @@ bool Engine::ValidateText(const std::string& text, const std::string& rel, bool 
             for (const Json& j : SceneObjectList(doc, rel)) items.push_back(&j);
             r = BuildList(*this, items, rel, nullptr, true);
         }
+        const std::string problem = CheckBuilt(r.all, rel);
         ObjectBuilder::FreeUnadopted(r.roots);
+        if (!problem.empty()) {
+            error = problem;
+            return false;
+        }
     } catch (const LoadError& e) {
         error = e.what();
         return false;

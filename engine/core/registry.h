@@ -197,6 +197,9 @@ struct TypeInfo {
     std::unordered_map<std::string, HandlerInfo> handlers;
     uint32_t hooks = 0;
     bool isBehaviour = false;
+    // What --validate asks of every built component of this type: a problem
+    // text, empty when the component is set up right.
+    std::function<std::string(const Component&)> check;
 
     const FieldInfo* FindField(std::string_view n) const;
     const HandlerInfo* FindHandler(const std::string& n) const;
@@ -217,6 +220,11 @@ template <class T> class TypeBuilder {
     TypeBuilder& Property(const char* name, V (C::*getter)() const, void (C::*setter)(V));
     template <class C, class R> TypeBuilder& Handler(const char* name, R (C::*fn)());
     template <class C, class R, class A> TypeBuilder& Handler(const char* name, R (C::*fn)(A));
+    // A set-up check that --validate runs on every built component of this type.
+    TypeBuilder& Check(std::function<std::string(const T&)> fn) {
+        info_.check = [fn = std::move(fn)](const ::ic::Component& c) { return fn(static_cast<const T&>(c)); };
+        return *this;
+    }
 
   private:
     TypeInfo& info_;

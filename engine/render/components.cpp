@@ -9,6 +9,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/render_subsystem.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/render/terrain.h"
 
 #include <algorithm>
@@ -476,6 +477,7 @@ void RegisterRenderTypes() {
         .Field("doubleSided", &MeshRenderer::doubleSided)
         .Field("castShadows", &Renderer::castShadows)
         .Field("receiveShadows", &Renderer::receiveShadows);
+    RegisterSpriteRenderer();
 
     r.Component<ParticleSystem>("ParticleSystem")
         .Field("duration", &ParticleSystem::duration)

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/shaders.h"
+#include "engine/render/sprite_pass.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -176,6 +177,7 @@ struct RenderServer::Impl {
 
     std::vector<Item> items;
     std::vector<ParticleDraw> particles;
+    SpritePass sprites;
     std::vector<PointLight> points;
     DirectionalLight sun;
     bool hasSun = false;
@@ -208,7 +210,7 @@ bool RenderServer::Impl::Build() {
     shadowProg = gl::BuildProgram("shadow", kShadowVertex, kShadowFragment);
     skyProg = gl::BuildProgram("sky", kSkyVertex, kSkyFragment);
     particleProg = gl::BuildProgram("particle", kParticleVertex, kParticleFragment);
-    if (!p || !shadowProg || !skyProg || !particleProg) return false;
+    if (!p || !shadowProg || !skyProg || !particleProg || !sprites.Build()) return false;
 
     SurfaceProgram& s = surface;
     s.id = p;
@@ -319,6 +321,7 @@ void RenderServer::Impl::Release() {
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
     }
+    sprites.Release(gpu && gl::HasContext() && gl::Generation() == generation);
     surface = {};
     shadowProg = skyProg = particleProg = 0;
     emptyVao = quadVao = quadVbo = instanceVbo = particleVbo = shadowFbo = shadowTex = 0;
@@ -578,6 +581,7 @@ bool RenderServer::HasGpu() const { return impl_->gpu && gl::HasContext() && gl:
 void RenderServer::BeginFrame() {
     impl_->items.clear();
     impl_->particles.clear();
+    impl_->sprites.Clear();
     impl_->points.clear();
     impl_->hasSun = false;
     impl_->hasShadowView = impl_->shadowDrawn = false;
@@ -594,6 +598,12 @@ void RenderServer::Submit(const DrawItem& item) {
     if (!item.mesh || !item.material) return;
     impl_->stats.submitted++;
     impl_->items.push_back({item, item.mesh->localBounds().Transformed(item.model)});
+}
+
+void RenderServer::SubmitSprite(const SpriteDraw& s) {
+    if (!s.material) return;
+    impl_->stats.submitted++;
+    impl_->sprites.Submit(s);
 }
 
 void RenderServer::SubmitParticles(const ParticleDraw& p) {
@@ -615,6 +625,7 @@ int RenderServer::shadowMapSize() const { return impl_->shadowSize; }
 void RenderServer::EndFrame() {
     impl_->items.clear();
     impl_->particles.clear();
+    impl_->sprites.Clear();
 }
 
 void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, int defaultWidth, int defaultHeight) {
@@ -647,6 +658,7 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
     }
     m.stats.visible += static_cast<int>(opaque.size() + blended.size());
     if (!HasGpu() || px.width <= 0 || px.height <= 0) {
+        m.stats.visible += static_cast<int>(m.sprites.Visible(cam, planes).size());
         m.stats.cpuMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         return;
     }
@@ -802,6 +814,7 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    m.sprites.Draw(cam, viewProj, planes, m.white->GlId(), m.stats);
 
     glBindVertexArray(0);
     glUseProgram(0);

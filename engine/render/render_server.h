@@ -14,7 +14,7 @@
 // Drawing order per camera: clear (by the camera's flags), shadow map of the
 // directional light (once per frame, see SetShadowView), opaque items in instanced batches (same mesh, part,
 // texture, emission and dye share one draw call; "_Color" goes per instance),
-// sky, then alpha-blended items and particles back to front.
+// sky, then alpha-blended items and particles back to front, then sprites (sorting order, then back to front).
 #pragma once
 
 #include "engine/render/camera_math.h"
@@ -63,6 +63,8 @@ struct DrawItem {
     bool castShadows = true;
     bool receiveShadows = true;
 };
+
+struct SpriteDraw; // engine/render/sprite_pass.h
 
 struct ParticleDraw {
     const ParticleEmitter* emitter = nullptr;
@@ -121,6 +123,7 @@ public:
     void BeginFrame();
     void Submit(const DrawItem& item);
     void SubmitParticles(const ParticleDraw& p);
+    void SubmitSprite(const SpriteDraw& s); // drawn after the blended items, see sprite_pass.h
     void SetDirectionalLight(const DirectionalLight& light);
     void ClearDirectionalLight();
     void AddPointLight(const PointLight& light); // the 8 nearest to the camera are used

@@ -10,6 +10,8 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
+#include "engine/render/sprite_pass.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/render/terrain.h"
 
 #include <algorithm>
@@ -120,7 +122,20 @@ void RenderSubsystem::Render() {
     for (const PointLight& l : GlobalIllumination::EmissiveLights()) server_.AddPointLight(l);
     for (Renderer* r : InstanceList<Renderer>::all()) {
         auto* mr = dynamic_cast<MeshRenderer*>(r);
-        if (!mr || !mr->isDrawn() || !mr->meshData() || !mr->drawMaterial()) continue;
+        if (!mr) {
+            auto* sr = dynamic_cast<SpriteRenderer*>(r);
+            if (!sr || !sr->isDrawn() || !sr->drawMaterial()) continue;
+            SpriteDraw s;
+            s.model = sr->QuadMatrix();
+            s.uvRect = sr->UVRect();
+            s.material = sr->drawMaterial();
+            s.layer = sr->gameObject().layer;
+            s.order = sr->sortingOrder;
+            s.bounds = sr->bounds();
+            server_.SubmitSprite(s);
+            continue;
+        }
+        if (!mr->isDrawn() || !mr->meshData() || !mr->drawMaterial()) continue;
         DrawItem d;
         d.mesh = mr->meshData();
         d.material = mr->drawMaterial();
