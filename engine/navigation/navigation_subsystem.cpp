@@ -96,6 +96,29 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, float maxSpeed) {
     return p;
 }
 
+// Puts a crowd agent down at `position` on polygon `ref` as if it had just
+// joined, keeping its slot and parameters (a teleport). Detour has no call for
+// this: it repeats the reset dtCrowd::addAgent does, field by field, as written
+// in Detour 1.5.1 (DetourCrowd.cpp); a Detour with other agent fields needs it
+// looked at again.
+void ResetCrowdAgent(dtCrowd& crowd, int index, dtPolyRef ref, Vec3 position) {
+    dtCrowdAgent* ag = crowd.getEditableAgent(index);
+    ag->corridor.reset(ref, &position.x);
+    ag->boundary.reset();
+    ag->partial = false;
+    ag->topologyOptTime = 0;
+    ag->targetReplanTime = 0;
+    ag->nneis = 0;
+    ag->ncorners = 0;
+    dtVset(ag->dvel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+    dtVset(ag->vel, 0, 0, 0);
+    dtVcopy(ag->npos, &position.x);
+    ag->desiredSpeed = 0;
+    ag->state = DT_CROWDAGENT_STATE_WALKING;
+    crowd.resetMoveTarget(index);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -364,22 +387,7 @@ bool NavigationSubsystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, b
             return false;
         }
     } else if (teleport) {
-        // What addAgent does for a fresh agent, in place.
-        dtCrowdAgent* ag = crowd_->getEditableAgent(a.crowdIndex_);
-        ag->corridor.reset(ref, &onMesh.x);
-        ag->boundary.reset();
-        ag->partial = false;
-        ag->topologyOptTime = 0;
-        ag->targetReplanTime = 0;
-        ag->nneis = 0;
-        ag->ncorners = 0;
-        dtVset(ag->dvel, 0, 0, 0);
-        dtVset(ag->nvel, 0, 0, 0);
-        dtVset(ag->vel, 0, 0, 0);
-        dtVcopy(ag->npos, &onMesh.x);
-        ag->desiredSpeed = 0;
-        ag->state = DT_CROWDAGENT_STATE_WALKING;
-        crowd_->resetMoveTarget(a.crowdIndex_);
+        ResetCrowdAgent(*crowd_, a.crowdIndex_, ref, onMesh);
     }
     t.setPosition(onMesh);
     a.lastWritten_ = t.position();
