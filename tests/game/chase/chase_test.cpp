@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -153,7 +154,13 @@ TEST_F(HuntScene, WithoutATargetTheEnemyIdlesAndTheAgentIsLeftAlone) {
     auto* agent = Obj("Enemy")->GetComponent<ic::NavMeshAgent>();
     EXPECT_FALSE(agent->hasPath());
     EXPECT_FALSE(agent->pathPending());
-    EXPECT_TRUE(ic::Log::Lines().size() > 0);
+    // ... and says why once, naming the enemy.
+    const auto& lines = ic::Log::Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find("chase on 'Enemy': no Transformation found") != std::string::npos;
+                            }),
+              1);
 }
 
 TEST_F(HuntScene, AgentGetsItsDestinationOnlyOnceTheControllerIsWalking) {
@@ -176,7 +183,7 @@ TEST_F(HuntScene, AgentGetsItsDestinationOnlyOnceTheControllerIsWalking) {
     Tick();
     EXPECT_TRUE(agent->hasPath() || agent->pathPending());
     EXPECT_LT(glm::distance(agent->destination(), ic::Vec3(0, 0, 60)), 0.3f);
-    EXPECT_EQ(agent->stoppingDistance, chase::kStopping);
+    EXPECT_EQ(agent->stoppingDistance, 34.0f);
 }
 
 struct StopCase {

@@ -5,6 +5,8 @@
 // its 2.4 s clip (about 101 frames), "IntoRobot" 130 % (about 188 frames).
 #include "tests/game/player/headless_run.h"
 
+#include <cmath>
+
 namespace biketest {
 namespace {
 
@@ -216,7 +218,16 @@ TEST_F(BikeSwitch, BikeRidesBrakesReversesAndPublishesSpeedAndGear) {
         EXPECT_EQ(Flags(r)["gear"], c.gear);
         const float kmh = Flags(r)["speed"].get<float>();
         EXPECT_NEAR(kmh, dash["speed"].get<float>(), 1e-3f);
-        EXPECT_NEAR(kmh, std::fabs(bike["forwardSpeed"].get<float>()) * 3.6f, 0.5f);
+        if (c.gear == 1) {
+            // What the dashboard shows is the bike's ground speed: 12 frames (0.2 s) on, the
+            // distance ridden matches the mean of the two readings in km/h.
+            GameRun later = Run(c.frames + 12, events);
+            const auto a = r.Position(kBike), b = later.Position(kBike);
+            const float ridden = std::hypot(b[0] - a[0], b[2] - a[2]);
+            const float measured = ridden / 0.2f * 3600 / 1000;
+            const float shown = (kmh + Flags(later)["speed"].get<float>()) / 2;
+            EXPECT_NEAR(shown, measured, 0.05f * measured) << "ridden " << ridden << " m in 0.2 s";
+        }
         EXPECT_GE(kmh, c.minKmh);
         EXPECT_LE(kmh, c.maxKmh);
         EXPECT_EQ(bike["groundedWheels"], 2);

@@ -218,20 +218,21 @@ TEST_F(TransformationUnit, WheelSpinFollowsSpeedPlusOneHundredTimesGear) {
 TEST_F(TransformationUnit, MinimapFollowsWhatItIsGivenAndRepairsItsStoredHeight) {
     PlayerPrefs::DeleteAll();
     PlayerPrefs::SetFloat(minimap::MinimapCanvas::kHeightKey, 900);
-    Load(R"({"name": "Map", "components": [{"type": "Camera"}, {"type": "MinimapCanvas", "fields": {"mapCamera": "Map"}}]},
+    Load(R"({"name": "Map", "components": [{"type": "Camera"}, {"type": "MinimapCanvas", "fields": {"mapCamera": "Map", "maxHeight": 120, "zoomStep": 10}}]},
             {"name": "A", "position": [5, 0, 7]}, {"name": "B", "position": [-3, 2, 1]})");
     Tick(1);
     auto* map = Obj("Map")->GetComponent<minimap::MinimapCanvas>();
-    EXPECT_FLOAT_EQ(map->height, map->maxHeight);
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(minimap::MinimapCanvas::kHeightKey), map->maxHeight);
+    // A stored 900 m is above the map's highest view: it is cut back to 120 m, and stored so.
+    EXPECT_FLOAT_EQ(map->height, 120);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(minimap::MinimapCanvas::kHeightKey), 120);
     map->SetTarget(&Obj("A")->transform());
     EXPECT_EQ(map->Target(), &Obj("A")->transform());
-    EXPECT_LT(glm::distance(Obj("Map")->transform().position(), Vec3(5, map->height, 7)), 1e-3f);
+    EXPECT_LT(glm::distance(Obj("Map")->transform().position(), Vec3(5, 120, 7)), 1e-3f);
     map->SetTarget(&Obj("B")->transform());
     Tick(1);
-    EXPECT_LT(glm::distance(Obj("Map")->transform().position(), Vec3(-3, 2 + map->height, 1)), 1e-3f);
+    EXPECT_LT(glm::distance(Obj("Map")->transform().position(), Vec3(-3, 2 + 120, 1)), 1e-3f);
     map->ZoomIn();
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(minimap::MinimapCanvas::kHeightKey), map->maxHeight - map->zoomStep);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(minimap::MinimapCanvas::kHeightKey), 110);
     PlayerPrefs::DeleteAll();
 }
 
