@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -66,7 +67,12 @@ TEST_F(Showcase, ScreenshotShowsSkyAboveGroundBelowAndTheButtonLabel) {
                            (dir_ / "data").string(),
                        out, dir_);
     ASSERT_EQ(code, 0) << out;
-    if (!fs::exists(shot)) GTEST_SKIP() << "no GL context here, so no screenshot: " << out;
+    if (!fs::exists(shot)) {
+        // CI sets IC_REQUIRE_GL: there a missing picture is a failure, not a skip.
+        const char* require = std::getenv("IC_REQUIRE_GL");
+        if (require && *require && std::string(require) != "0") FAIL() << "no screenshot: " << out;
+        GTEST_SKIP() << "no GL context here, so no screenshot: " << out;
+    }
     Pixels px;
     int comp = 0;
     px.data = stbi_load(shot.string().c_str(), &px.w, &px.h, &comp, 3);

@@ -214,8 +214,9 @@ TEST_F(RenderComponents, BadFieldsAreReportedWithObjectAndField) {
 namespace ic {
 namespace {
 
-// The sample scene loads, and every part of it reaches the renderer.
-TEST_F(RenderComponents, SampleSceneLoadsAndDraws) {
+// The sample scene loads, and every part of it reaches the renderer's culling
+// (no window here: SceneRenderSubsystem.SampleSceneLoadsAndDraws draws it).
+TEST_F(RenderComponents, SampleSceneLoadsAndEveryPartReachesTheRenderer) {
     std::string err;
     ASSERT_TRUE(engine_->LoadSceneNow("scenes/RenderSample.json", err)) << err;
     Tick(30);

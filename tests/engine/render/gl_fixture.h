@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace ic::test {
 
@@ -29,8 +30,20 @@ inline Window* SharedGlWindow() {
     return window.get();
 }
 
+// A machine without GL skips the GL tests; where the environment sets
+// IC_REQUIRE_GL=1 (CI does) they fail instead, so that no machine without GL can
+// pass the render suite by skipping it.
+inline bool GlRequired() {
+    const char* v = std::getenv("IC_REQUIRE_GL");
+    return v && *v && std::string(v) != "0";
+}
+
+#define IC_SKIP_WITHOUT_GL(why)                                                             \
+    if (::ic::test::GlRequired()) FAIL() << (why) << " (IC_REQUIRE_GL is set)";            \
+    else GTEST_SKIP() << (why)
+
 #define IC_REQUIRE_GL()                                                                     \
     ::ic::Window* glWindow = ::ic::test::SharedGlWindow();                                  \
-    if (!glWindow) GTEST_SKIP() << "no OpenGL 3.3 context could be created (offscreen driver)"
+    if (!glWindow) { IC_SKIP_WITHOUT_GL("no OpenGL 3.3 context could be created (offscreen driver)"); }
 
 } // namespace ic::test

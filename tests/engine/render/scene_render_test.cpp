@@ -5,11 +5,13 @@
 #include "engine/core/log.h"
 #include "engine/render/gui.h"
 #include "engine/render/render_subsystem.h"
+#include "gl_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace ic {
 namespace {
@@ -46,7 +48,9 @@ protected:
         render_ = engine_->AddSubsystem(std::make_unique<RenderSubsystem>(cfg));
         std::string err;
         ASSERT_TRUE(render_->Init(err)) << err;
-        if (!render_->window().HasContext()) GTEST_SKIP() << "no OpenGL 3.3 context could be created (offscreen driver)";
+        if (!render_->window().HasContext()) {
+            IC_SKIP_WITHOUT_GL("no OpenGL 3.3 context could be created (offscreen driver)");
+        }
     }
     void TearDown() override {
         if (engine_) engine_->Shutdown();
@@ -90,6 +94,33 @@ TEST_F(SceneRenderSubsystem, ScreenshotShowsSkyGroundBoxAndGui) {
     EXPECT_GT(button[0], 200);
     EXPECT_GT(button[1], 200);
     EXPECT_LT(button[2], 60) << "the GUI button is drawn over the scene";
+    // The red box stands in the middle of the view, on the ground.
+    const uint8_t* box = px(100, 80);
+    EXPECT_GT(box[0], box[1] + 60) << "the red box in the middle";
+    EXPECT_GT(box[0], box[2] + 60) << "the red box in the middle";
+}
+
+// The sample scene drawn through a real context: both cameras draw, every part is
+// in view, and the picture is more than the clear colour.
+TEST_F(SceneRenderSubsystem, SampleSceneLoadsAndDraws) {
+    std::string err;
+    ASSERT_TRUE(engine_->LoadSceneNow("scenes/RenderSample.json", err)) << err;
+    for (int i = 0; i < 30; ++i) engine_->Tick(1.0f / 60);
+    const RenderStats& s = render_->lastStats();
+    EXPECT_EQ(s.cameras, 2);
+    EXPECT_GE(s.visible, 7);
+    EXPECT_GT(s.drawCalls, 0);
+    EXPECT_GT(s.triangles, 0);
+    std::string path = (std::filesystem::temp_directory_path() / "ic_render_sample_shot.png").string();
+    render_->RequestScreenshot(path);
+    engine_->Tick(1.0f / 60);
+    Image img;
+    ASSERT_TRUE(LoadImageFile(path, img, err)) << err;
+    std::filesystem::remove(path);
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < img.pixels.size(); i += 4 * 37)
+        colours.insert(uint32_t(img.pixels[i]) << 16 | uint32_t(img.pixels[i + 1]) << 8 | img.pixels[i + 2]);
+    EXPECT_GT(colours.size(), 20u) << "the picture is nearly one colour";
 }
 
 // Without a GL context a frame submits and culls nothing: headless runs do no render work.
