@@ -25,6 +25,7 @@
 #ifdef IC_HAVE_RENDER
 #include "engine/render/render_assets.h"
 #include "engine/render/render_subsystem.h"
+#include "engine/render/terrain.h"
 #endif
 #ifdef IC_HAVE_UI
 #include "engine/ui/ui_subsystem.h"
@@ -43,7 +44,32 @@
 
 namespace ic::app {
 
+#if defined(IC_HAVE_PHYSICS) && defined(IC_HAVE_RENDER)
+namespace {
+// A TerrainCollider without a "terrainData" file collides with the heights of the
+// Terrain on its object (in metres, corner at the object's position).
+std::shared_ptr<const HeightfieldData> TerrainHeights(GameObject& obj) {
+    Terrain* terrain = obj.GetComponent<Terrain>();
+    if (!terrain) return nullptr;
+    if (!terrain->mesh()) terrain->Rebuild();
+    const TerrainData& data = terrain->terrainData();
+    const int n = data.resolution();
+    if (n < 2) return nullptr;
+    auto field = std::make_shared<HeightfieldData>();
+    field->columns = field->rows = n;
+    field->size = data.Size();
+    field->heights.resize(size_t(n) * size_t(n));
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) field->heights[size_t(z) * size_t(n) + size_t(x)] = data.GetHeightSample(x, z) * data.Size().y;
+    return field;
+}
+} // namespace
+#endif
+
 void RegisterAllTypes() {
+#if defined(IC_HAVE_PHYSICS) && defined(IC_HAVE_RENDER)
+    TerrainCollider::findTerrain = TerrainHeights;
+#endif
     Spinner::Register();
 #ifdef IC_HAVE_PHYSICS
     RegisterPhysicsTypes();

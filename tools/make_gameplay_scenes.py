@@ -30,6 +30,7 @@ import assetgen
 from assetgen import at, call, find, rect, stretch
 from make_frontend_scenes import selected_robot_looks
 from city_scenery import TEMPLATES as SCENERY_TEMPLATES, city_scenery, level8_gate
+from make_terrain_assets import desert_terrain, snow_terrain
 import city_culling
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -163,46 +164,14 @@ def city(name, ground, walls, roofs, lit, seed):
 
 
 def canyon(name, seed):
-    rnd = random.Random(seed)
-    kids = [box("Ground", (0, -0.5, 0), (600, 1, 600), "#c8a26a")]
-    for i in range(14):
-        z = -260 + i * 40
-        for side in (-1, 1):
-            h = rnd.uniform(20, 45)
-            x = side * rnd.uniform(ARENA[0] + 30, ARENA[0] + 60)
-            kids.append(box("Cliff%d%s" % (i, "L" if side < 0 else "R"), (x, h / 2, z), (40, h, 44),
-                            rnd.choice(["#a8744a", "#b98452", "#9a6a44"]), rot=(0, rnd.uniform(-8, 8), 0)))
-    for i in range(10):
-        x, z = rnd.uniform(-200, 200), rnd.uniform(-250, 250)
-        if abs(x) < ARENA[0] and abs(z) < ARENA[1]:
-            continue
-        s = rnd.uniform(3, 8)
-        kids.append(box("Rock%d" % i, (x, s / 2, z), (s, s, s * 1.3), "#8c6a4a", rot=(0, rnd.uniform(0, 90), 0)))
-    return {"name": name, "children": kids}
+    """A canyon on a heightmap terrain: flat ground to fight on, dunes, terraced walls, rocks and cacti
+    (tools/make_terrain_assets.py makes the terrain's files)."""
+    return {"name": name, "children": [desert_terrain()]}
 
 
 def snowfield(name, seed):
-    rnd = random.Random(seed)
-    kids = [box("Ground", (0, -0.5, 0), (600, 1, 600), "#e8eef4")]
-    n = 0
-    for i in range(40):
-        x, z = rnd.uniform(-260, 260), rnd.uniform(-260, 260)
-        if abs(x) < ARENA[0] + 10 and abs(z) < ARENA[1] + 10:
-            continue
-        n += 1
-        h = rnd.uniform(6, 14)
-        kids.append({"name": "Pine%d" % n, "layer": GROUND, "position": [x, 0, z], "children": [
-            box("Trunk", (0, 1, 0), (0.8, 2, 0.8), "#5a4030"),
-            {"name": "Crown", "position": [0, 2 + h / 2, 0], "scale": [h * 0.5, h, h * 0.5],
-             "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cone", "color": "#2f5a44"}}]},
-        ]})
-    for i in range(8):
-        x, z = rnd.uniform(-250, 250), rnd.uniform(-250, 250)
-        if abs(x) < ARENA[0] and abs(z) < ARENA[1]:
-            continue
-        s = rnd.uniform(4, 10)
-        kids.append(box("Boulder%d" % i, (x, s / 3, z), (s, s * 0.7, s), "#9aa4ae"))
-    return {"name": name, "children": kids}
+    """Snow drifts on a heightmap terrain round flat ground, ridges towards the edge, pines, rocks and ice."""
+    return {"name": name, "children": [snow_terrain()]}
 
 
 def write_environments():

@@ -304,6 +304,9 @@ void Terrain::Rebuild() {
     material_.SetColor("_Color", color);
     if (texture) material_.SetTexture("_MainTex", texture.get());
     material_.SetTextureScale("_MainTex", tiling);
+    if (farTexture) material_.SetTexture("_FarTex", farTexture.get());
+    material_.SetTextureScale("_FarTex", farTiling);
+    material_.SetFloat("_BlendDistance", blendDistance);
     built_ = true;
 }
 
@@ -517,6 +520,9 @@ void RegisterRenderTypes() {
         .Field("color", &Terrain::color)
         .Field("texture", &Terrain::texture)
         .Field("tiling", &Terrain::tiling)
+        .Field("farTexture", &Terrain::farTexture)
+        .Field("farTiling", &Terrain::farTiling)
+        .Field("blendDistance", &Terrain::blendDistance)
         .Field("castShadows", &Terrain::castShadows);
 
     r.Component<RenderSettings>("RenderSettings")

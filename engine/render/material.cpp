@@ -7,7 +7,7 @@ namespace ic {
 
 namespace {
 constexpr const char* kDeclared[] = {"_Color", "_MainTex", "_EmissionColor", "_DyeColor", "_Glossiness"};
-constexpr const char* kTerrainDeclared[] = {"_CentrePoint"};
+constexpr const char* kTerrainDeclared[] = {"_CentrePoint", "_FarTex", "_BlendDistance"};
 } // namespace
 
 bool ParseShaderKind(const std::string& name, ShaderKind& out) {
@@ -58,9 +58,13 @@ void Material::SyncCached(const Prop& p) {
     else if (p.name == "_DyeColor") dye_ = {v.x, v.y, v.z, v.w};
     else if (p.name == "_CentrePoint") centre_ = v;
     else if (p.name == "_Glossiness") gloss_ = v.x;
+    else if (p.name == "_BlendDistance") blendDistance_ = v.x;
     else if (p.name == "_MainTex") {
         mainTex_ = p.texture;
         mainST_ = p.st;
+    } else if (p.name == "_FarTex") {
+        farTex_ = p.texture;
+        farST_ = p.st;
     }
 }
 
@@ -91,6 +95,7 @@ void Material::SetFloat(const std::string& name, float v) { SetVector(name, Vec4
 float Material::GetFloat(const std::string& name) const {
     if (const Prop* p = Find(name)) return p->value.x;
     if (name == "_Glossiness") return gloss_;
+    if (name == "_BlendDistance") return blendDistance_;
     return 0;
 }
 

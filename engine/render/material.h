@@ -6,6 +6,10 @@
 //   "_EmissionColor" colour added unlit, only while the keyword "_EMISSION" is enabled
 //   "_DyeColor"      colour multiplied into the albedo (team/dye tint), default white
 //   "_CentrePoint"   vec4; the terrain shader blends its near/far detail around it
+//   "_FarTex"        terrain: the far texture (with its own tiling); without one the
+//                    far ground is "_MainTex" at a quarter of its tiling
+//   "_BlendDistance" terrain: metres from "_CentrePoint" where the far texture has
+//                    taken over (the blend starts at half of it), default 60
 //   "_Glossiness"    float 0..1, specular strength
 // Any other name can be stored and read back; the built-in shaders ignore it.
 // HasProperty is true for the properties the shader declares and for any set value.
@@ -67,6 +71,9 @@ public:
     Vec4 CentrePoint() const { return centre_; }
     const TexturePtr& mainTexture() const { return mainTex_; }
     Vec4 MainTextureST() const { return mainST_; } // xy scale, zw offset
+    const TexturePtr& farTexture() const { return farTex_; }
+    Vec4 farTextureST() const { return farST_; }
+    float blendDistance() const { return blendDistance_; }
     float glossiness() const { return gloss_; }
 
 private:
@@ -94,6 +101,9 @@ private:
     Vec4 centre_{0};
     TexturePtr mainTex_;
     Vec4 mainST_{1, 1, 0, 0};
+    TexturePtr farTex_;
+    Vec4 farST_{1, 1, 0, 0};
+    float blendDistance_ = 60;
     float gloss_ = 0.2f;
     bool emissionOn_ = false;
 };

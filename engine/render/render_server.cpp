@@ -102,7 +102,7 @@ struct SurfaceProgram {
     GLuint id = 0;
     GLint viewProj, shadowMatrix, mainST, mainTex, shadowMap, mode, lightDir, lightColor, shadowStrength, shadowBias,
         shadowTexel, pointCount, pointPos, pointColor, ambientSky, ambientGround, cameraPos, fog, fogColor, emission,
-        dye, gloss, centre, terrainParams;
+        dye, gloss, centre, terrainParams, farTex, farST;
 };
 
 struct Item {
@@ -119,13 +119,17 @@ struct BatchState {
     Vec3 emission{0}, dye{1};
     float gloss = 0;
     Vec4 centre{0};
+    const Texture* farTexture = nullptr; // terrain: null draws the main texture at a quarter of its tiling
+    Vec4 farST{1, 1, 0, 0};
+    float blendDistance = 0;
     const Mesh* mesh = nullptr;
     int part = -1;
     bool receiveShadows = true;
 
     auto Tie() const {
         return std::tie(mode, doubleSided, texture, mesh, part, receiveShadows, st.x, st.y, st.z, st.w, emission.x,
-                        emission.y, emission.z, dye.x, dye.y, dye.z, gloss, centre.x, centre.y, centre.z, centre.w);
+                        emission.y, emission.z, dye.x, dye.y, dye.z, gloss, centre.x, centre.y, centre.z, centre.w,
+                        farTexture, farST.x, farST.y, farST.z, farST.w, blendDistance);
     }
     bool operator<(const BatchState& o) const { return Tie() < o.Tie(); }
     bool operator==(const BatchState& o) const { return Tie() == o.Tie(); }
@@ -150,7 +154,12 @@ BatchState StateOf(const DrawItem& d) {
     s.emission = {e.r, e.g, e.b};
     s.dye = {dy.r, dy.g, dy.b};
     s.gloss = m.glossiness();
-    if (s.mode == 2) s.centre = m.CentrePoint();
+    if (s.mode == 2) {
+        s.centre = m.CentrePoint();
+        s.farTexture = m.farTexture().get();
+        s.farST = s.farTexture ? m.farTextureST() : s.st * 0.25f;
+        s.blendDistance = m.blendDistance();
+    }
     s.mesh = d.mesh;
     s.part = d.part;
     s.receiveShadows = d.receiveShadows;
@@ -239,9 +248,12 @@ bool RenderServer::Impl::Build() {
     s.gloss = u("u_Gloss");
     s.centre = u("u_Centre");
     s.terrainParams = u("u_TerrainParams");
+    s.farTex = u("u_FarTex");
+    s.farST = u("u_FarST");
     glUseProgram(p);
     glUniform1i(s.mainTex, 0);
     glUniform1i(s.shadowMap, 1);
+    glUniform1i(s.farTex, 2);
 
     shadowViewProj = static_cast<GLuint>(glGetUniformLocation(shadowProg, "u_ViewProj"));
 
@@ -510,7 +522,6 @@ void RenderServer::Impl::SetSurfaceFrameUniforms(const CameraParams& cam, const 
     float mode = !f.enabled ? 0.0f : f.mode == FogMode::Linear ? 1.0f : f.mode == FogMode::Exponential ? 2.0f : 3.0f;
     glUniform4f(s.fog, mode, f.density, f.start, f.end);
     glUniform3f(s.fogColor, f.color.r, f.color.g, f.color.b);
-    glUniform2f(s.terrainParams, 0.25f, 60.0f);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0);
@@ -525,6 +536,14 @@ void RenderServer::Impl::SetSurfaceState(const BatchState& st) {
     glUniform1f(s.gloss, st.gloss);
     glUniform4fv(s.centre, 1, glm::value_ptr(st.centre));
     GLuint tex = st.texture && st.texture->GlId() ? st.texture->GlId() : white->GlId();
+    if (st.mode == 2) {
+        const bool colourMap = st.farTexture && st.farTexture->GlId();
+        glUniform4fv(s.farST, 1, glm::value_ptr(st.farST));
+        glUniform2f(s.terrainParams, colourMap ? 1.0f : 0.0f, std::max(st.blendDistance, 1e-3f));
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, colourMap ? st.farTexture->GlId() : tex);
+        glActiveTexture(GL_TEXTURE0);
+    }
     glBindTexture(GL_TEXTURE_2D, tex);
     if (st.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);

@@ -19,6 +19,7 @@ uniform vec4 u_MainST;
 out vec3 v_WorldPos;
 out vec3 v_Normal;
 out vec2 v_UV;
+out vec2 v_UV0;
 out vec4 v_Color;
 out vec4 v_ShadowPos;
 void main() {
@@ -30,6 +31,7 @@ void main() {
     vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
     v_Normal = m3 * (a_Normal / max(s2, vec3(1e-12)));
     v_UV = a_UV * u_MainST.xy + u_MainST.zw;
+    v_UV0 = a_UV;
     v_Color = a_Color;
     v_WorldPos = wp.xyz;
     v_ShadowPos = u_ShadowMatrix * wp;
@@ -41,9 +43,11 @@ inline constexpr const char* kSurfaceFragment = R"GLSL(
 in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec2 v_UV;
+in vec2 v_UV0;
 in vec4 v_Color;
 in vec4 v_ShadowPos;
 uniform sampler2D u_MainTex;
+uniform sampler2D u_FarTex;    // terrain: the far ground
 uniform sampler2DShadow u_ShadowMap;
 uniform int u_Mode;            // 0 lit, 1 unlit, 2 terrain
 uniform vec3 u_LightDir;       // towards the light
@@ -63,7 +67,8 @@ uniform vec3 u_Emission;
 uniform vec3 u_Dye;
 uniform float u_Gloss;
 uniform vec4 u_Centre;         // terrain: detail centre
-uniform vec2 u_TerrainParams;  // x far tiling factor, y blend distance (m)
+uniform vec4 u_FarST;          // terrain: tiling and offset of u_FarTex over the terrain's uvs
+uniform vec2 u_TerrainParams;  // x 1 when u_FarTex is a colour map under detail, y blend distance (m)
 layout(location = 0) out vec4 o_Color;
 
 float ShadowFactor(vec3 n) {
@@ -83,9 +88,12 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec4 tex = texture(u_MainTex, v_UV);
     if (u_Mode == 2) {
-        vec4 far = texture(u_MainTex, v_UV * u_TerrainParams.x);
+        // Near the centre point the detail texture, far from it the far ground.
+        vec4 far = texture(u_FarTex, v_UV0 * u_FarST.xy + u_FarST.zw);
+        vec4 nearColour = tex;
+        if (u_TerrainParams.x > 0.5) nearColour = vec4(far.rgb * tex.rgb * 2.0, far.a);
         float d = distance(v_WorldPos, u_Centre.xyz);
-        tex = mix(tex, far, smoothstep(u_TerrainParams.y * 0.5, u_TerrainParams.y, d));
+        tex = mix(nearColour, far, smoothstep(u_TerrainParams.y * 0.5, u_TerrainParams.y, d));
     }
     vec4 albedo = tex * v_Color * vec4(u_Dye, 1.0);
     vec3 col;

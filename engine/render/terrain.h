@@ -2,7 +2,11 @@
 // corner) over size.x by size.z metres, up to size.y metres high. Heights come
 // from a greyscale image (`heightmap`) or from seeded hills; its material
 // (materialTemplate(), shader "Terrain") blends near and far detail around
-// "_CentrePoint".
+// "_CentrePoint": within half of `blendDistance` the ground shows `texture` at
+// `tiling`, past `blendDistance` only the far ground. With a `farTexture` (a
+// colour map at `farTiling`) the far ground is that texture and the near
+// texture is detail over it (mid-grey keeps the far colour); without one the
+// far ground is `texture` at a quarter of `tiling`.
 #pragma once
 
 #include "engine/core/object.h"
@@ -30,6 +34,9 @@ public:
     Color color{1, 1, 1, 1};
     AssetRef<Texture> texture;
     Vec2 tiling{20, 20};           // texture repeats over the whole terrain (near detail)
+    AssetRef<Texture> farTexture;
+    Vec2 farTiling{1, 1};          // far texture repeats over the whole terrain
+    float blendDistance = 60;      // metres from "_CentrePoint"
     bool castShadows = false;
 
     void Awake() override;

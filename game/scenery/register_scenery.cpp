@@ -1,8 +1,10 @@
 // Registration of the scenery behaviours and the door tween.
+#include "game/scenery/apply_shader_terrain.h"
 #include "game/scenery/doors.h"
 #include "game/scenery/otween.h"
 #include "game/scenery/rotators.h"
 #include "game/scenery/scenery_effects.h"
+#include "game/scenery/terrain_rand.h"
 
 namespace game {
 
@@ -23,6 +25,8 @@ void RegisterSceneryTypes() {
     DoorVert::Register();
     HoriDoorManager::Register();
     VertDoorManager::Register();
+    TerrainRand::Register();
+    ApplyShaderTerrain::Register();
 }
 
 } // namespace game
