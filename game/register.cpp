@@ -9,7 +9,7 @@
 #include "game/frontend/main_menu.h"
 #include "game/frontend/mission_level_selection.h"
 #include "game/frontend/mission_selection.h"
-#include "game/frontend/placeholder_screen.h"
+#include "game/frontend/scene_entry.h"
 #include "game/frontend/selected_robot_looks.h"
 #include "game/frontend/slider_menu.h"
 #include "game/services/ad_placements.h"
@@ -76,7 +76,7 @@ void RegisterGameTypes() {
     loadingscreen1::Register();
     spinloader::Register();
     SliderMenu::Register();
-    PlaceholderScreen::Register();
+    SceneEntry::Register();
     RegisterSettingsTypes();
     SelectedRobotLooks::Register();
 

@@ -439,14 +439,14 @@ def spin_wheel():
     objs = [
         camera(),
         ads(),
-        obj("Entry", [{"type": "PlaceholderScreen"}]),
+        obj("Entry", [{"type": "SceneEntry"}]),
         canvas(background("SPIN THE WHEEL", "Spend coins, win coins, diamonds and gems.") + [
             # Small enough that its corners clear the title and the back button as it turns.
             obj("Wheel", [at(640, 370, 240, 240), image(GOLD, raycast=False),
                           {"type": "Spinner", "fields": {"degreesPerSecond": 30, "axis": [0, 0, 1]}}], [
                 obj("Hub", [at(120, 120, 70, 70), image(RED, raycast=False)])]),
             button("Back", "BACK", STEEL, at(640, 130, 260, 70),
-                   [call("Entry", "PlaceholderScreen", "GoHome")], size=28),
+                   [call("Entry", "SceneEntry", "GoHome")], size=28),
         ]),
     ]
     write("SpinWheel", scene("SpinWheel", "The prize-wheel scene, loaded by name from the main menu.", objs))

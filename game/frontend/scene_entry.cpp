@@ -1,4 +1,4 @@
-#include "game/frontend/placeholder_screen.h"
+#include "game/frontend/scene_entry.h"
 
 #include "engine/core/log.h"
 #include "game/core/global_scripts.h"
@@ -6,7 +6,7 @@
 
 namespace game {
 
-void PlaceholderScreen::Start() {
+void SceneEntry::Start() {
     if (!readout) return;
     const int level = GlobalScripts::CurrLevelIndex;
     const int mode = keys::ReadInt(keys::kMode);
@@ -19,16 +19,16 @@ void PlaceholderScreen::Start() {
                   ", Enviroment " + std::to_string(env));
 }
 
-void PlaceholderScreen::GoHome() {
+void SceneEntry::GoHome() {
     ic::Time::setTimeScale(1);
     ic::SceneManager::LoadScene("Mainmenu_GC02");
 }
 
-void PlaceholderScreen::Register() {
+void SceneEntry::Register() {
     ic::Registry::Get()
-        .Component<PlaceholderScreen>("PlaceholderScreen")
-        .Field("readout", &PlaceholderScreen::readout)
-        .Handler("GoHome", &PlaceholderScreen::GoHome);
+        .Component<SceneEntry>("SceneEntry")
+        .Field("readout", &SceneEntry::readout)
+        .Handler("GoHome", &SceneEntry::GoHome);
 }
 
 } // namespace game
