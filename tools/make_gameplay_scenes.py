@@ -720,7 +720,7 @@ def gameplay(name, env_paths):
         {"name": "Timer", "components": [{"type": "TimeController", "fields": {
             "timecounterText": "HUDCanvas/HUD/Timer/Text", "TimeUptext": "Canvas/TimeUp/Text",
             "timeToCompleteLevels": [lv["time"] for lv in LEVELS]}}]},
-        {"name": "Entry", "components": [{"type": "PlaceholderScreen", "fields": {"readout": "Canvas/Briefing/Readout"}}]},
+        {"name": "Entry", "components": [{"type": "SceneEntry", "fields": {"readout": "Canvas/Briefing/Readout"}}]},
         # The robot chosen on the robot selection screen: its colours on the same body.
         selected_robot_looks("PlayerRig/Vozododize"),
         {"name": "FrameRate", "components": [{"type": "fpsDisplay", "enabled": False}]},
