@@ -102,11 +102,12 @@ def desert_height(x, z):
     h = dunes * outside_flat(x, z, 35.0)
     # Canyon walls: steep, in three strata, the foot wandering along the canyon.
     w = canyon_half_width(z)
-    t = (ax - w) / 26.0
+    # Steepest about 55 degrees: a steeper heightfield face lets the bike's body through at speed.
+    t = (ax - w) / 70.0
     if t > 0:
         steps = 3.0
         s = min(t, 1.0) * steps
-        terrace = (math.floor(s) + smoothstep(0.55, 1.0, s - math.floor(s))) / steps
+        terrace = (math.floor(s) + smoothstep(0.2, 1.0, s - math.floor(s))) / steps
         top = 42 + 10 * fbm(x / 50.0, z / 50.0, 21, 3)
         h = max(h, top * terrace)
     # Buttes on the plateau and the canyon closing at both ends, so the edge of the world is a skyline.
