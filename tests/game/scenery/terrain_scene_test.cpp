@@ -113,6 +113,28 @@ TEST_P(TerrainScene, TheRobotWalksUpTheTerrainAndTheHuntersFollowItOverTheNaviga
     EXPECT_EQ(centre[3], 0.0);
 }
 
+// The bike on the desert terrain: from the Bike button the player rides off the fighting ground, steers right
+// across the dunes and keeps the throttle open into the canyon wall, which it climbs (a body that passed through
+// the terrain's face would be falling below it).
+class TerrainBike : public HeadlessGame {};
+
+TEST_F(TerrainBike, RidesOverTheDunesAndUpTheCanyonWall) {
+    Seed({{"Enviroment", 2}});
+    const Json script = Json::array({ClickAt(kPlay, "Canvas/PlayPanel/Play"),
+                                     ClickAt(15, "GameManager/TransformHUD/ToBikeButton"),
+                                     {{"frame", 60}, {"key_down", "w"}}, {{"frame", 60}, {"key_down", "d"}},
+                                     {{"frame", 72}, {"key_up", "d"}}});
+    char args[128];
+    std::snprintf(args, sizeof args, "--scene GamePlay --dt %.2f --frames 160", kDt);
+    GameRun r = Play(args, script);
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_TRUE(r.Active("GameManager/Bike"));
+    const auto bike = r.Position("GameManager/Bike");
+    ASSERT_EQ(bike.size(), 3u);
+    EXPECT_GT(bike[0], 110.0f) << "the bike did not ride out to the canyon wall";
+    EXPECT_GT(bike[1], 15.0f) << "the bike is not up the wall (at " << bike[0] << ", " << bike[1] << ", " << bike[2] << ")";
+}
+
 INSTANTIATE_TEST_SUITE_P(OpenTerrain, TerrainScene, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
