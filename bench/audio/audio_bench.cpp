@@ -1,5 +1,6 @@
-// Cost of one audio update with many sources playing (silent output, so the
-// figure is the server's own bookkeeping).
+// Cost of one audio update with N looping 3D sources playing and the listener
+// moving (silent output, so the figure is the server's own bookkeeping). The set of
+// sources stays the same while timed; the counter "playing" says how many played.
 #include "engine/audio/audio_server.h"
 
 #include <benchmark/benchmark.h>
@@ -27,9 +28,10 @@ void BM_AudioUpdate(benchmark::State& state) {
     for (auto _ : state) {
         t += 0.01f;
         server.SetListener({t, 0, 0}, ic::Quat(1, 0, 0, 0));
-        server.PlayClipAtPoint(clip, {0, 0, t});
         server.Update(1.0f / 60);
     }
+    state.counters["playing"] = server.playingCount();
+    state.counters["sources"] = server.sourceCount();
 }
 BENCHMARK(BM_AudioUpdate)->Arg(64)->Arg(1000);
 

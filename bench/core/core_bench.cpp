@@ -4,6 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 namespace {
 
 using namespace ic;
@@ -14,11 +19,20 @@ struct EmptyUpdate : Behaviour {
 struct Waiter : Behaviour {
     void Fire() {}
 };
+struct Linker : Behaviour {
+    Ref<GameObject> near, far;
+    Ref<Waiter> waiter;
+};
 
 void RegisterOnce() {
     static bool done = [] {
         Registry::Get().Component<EmptyUpdate>("EmptyUpdate");
         Registry::Get().Component<Waiter>("Waiter").Handler("Fire", &Waiter::Fire);
+        Registry::Get()
+            .Component<Linker>("Linker")
+            .Field("near", &Linker::near)
+            .Field("far", &Linker::far)
+            .Field("waiter", &Linker::waiter);
         Log::SetStderrLevel(LogLevel::Error);
         return true;
     }();
@@ -51,27 +65,50 @@ void BM_FrameWithPendingDelayedCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithPendingDelayedCalls)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Loading a scene file of 5,000 objects (parse, build, resolve references, wake).
+// Loading a scene file of 5,000 objects from disk (read, parse, build, resolve
+// references, wake): 1,000 roots with a behaviour each and four children; every
+// behaviour holds two references, one by path to a child of the root before it and
+// one by id to a root 500 places away, and a reference to a component.
 void BM_LoadSceneOf5000Objects(benchmark::State& state) {
     RegisterOnce();
     Json objects = Json::array();
     for (int i = 0; i < 1000; ++i) {
+        const std::string prev = "P" + std::to_string((i + 999) % 1000);
         Json parent = {{"name", "P" + std::to_string(i)},
+                       {"id", "p" + std::to_string(i)},
                        {"position", {i, 0, 0}},
-                       {"components", Json::array({{{"type", "Waiter"}}})}};
+                       {"components",
+                        Json::array({{{"type", "Waiter"}},
+                                     {{"type", "Linker"},
+                                      {"fields",
+                                       {{"near", prev + "/C2"},
+                                        {"far", "#p" + std::to_string((i + 500) % 1000)},
+                                        {"waiter", prev}}}}})}};
         Json kids = Json::array();
         for (int k = 0; k < 4; ++k)
             kids.push_back({{"name", "C" + std::to_string(k)}, {"position", {0, k, 0}}, {"rotation", {0, 90, 0}}});
         parent["children"] = kids;
         objects.push_back(parent);
     }
-    std::string text = Json{{"objects", objects}}.dump();
+    const std::string text = Json{{"objects", objects}}.dump(1);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ic_core_bench_" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file, std::ios::binary) << text;
     Engine engine;
+    int resolved = 0;
     for (auto _ : state) {
         std::string err;
-        if (!engine.LoadSceneFromText(text, "bench", err)) state.SkipWithError(err.c_str());
+        if (!engine.LoadSceneNow(file.string(), err)) state.SkipWithError(err.c_str());
+        state.PauseTiming();
+        engine.LoadSceneFromText(R"({"objects": []})", "empty", err); // unloading is not timed
+        state.ResumeTiming();
     }
-    state.counters["objects"] = 5000;
+    std::string err;
+    engine.LoadSceneNow(file.string(), err); // once more, to count what it resolved
+    for (auto* l : engine.FindObjectsOfType<Linker>()) resolved += (l->near.get() != nullptr) + (l->far.get() != nullptr) + (l->waiter.get() != nullptr);
+    std::filesystem::remove(file);
+    state.counters["objects"] = double(engine.roots().size() * 5);
+    state.counters["references"] = resolved;
     state.counters["bytes"] = double(text.size());
 }
 BENCHMARK(BM_LoadSceneOf5000Objects)->Unit(benchmark::kMillisecond);

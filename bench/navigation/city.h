@@ -1,5 +1,5 @@
-// Level geometry shared by the navigation benchmarks: a 200-building city and
-// 16 blocks over a 200 x 200 m ground, as navigation input or as a scene.
+// Level geometry shared by the navigation benchmarks: a 200-building city over a
+// 200 x 200 m ground and the wider gameplay city, as navigation input or as a scene.
 #pragma once
 
 #include "engine/navigation/nav_geometry.h"
@@ -45,15 +45,6 @@ inline std::vector<Block> WideCity() {
             blocks.push_back(
                 {Vec3(48.0f * float(x), h * 0.5f, 48.0f * float(z)), Vec3(foot(rng), h, foot(rng)), 0});
         }
-    return blocks;
-}
-
-// 16 blocks of 16 x 4 x 16 m spread over the 200 x 200 m ground.
-inline std::vector<Block> SixteenBlocks() {
-    std::vector<Block> blocks;
-    for (int z = 0; z < 4; ++z)
-        for (int x = 0; x < 4; ++x)
-            blocks.push_back({Vec3(-75 + 50 * x, 2, -75 + 50 * z), Vec3(16, 4, 16), 0});
     return blocks;
 }
 

@@ -2,7 +2,9 @@
 // light with a 2048² shadow map and K one-metre boxes, all in view.
 // Each iteration is one whole frame (submit, shadow pass, main pass, swap).
 // Second argument 1: wait for the GPU (glFinish) after every frame, so a frame
-// never overlaps the next; 0: frames pipeline as they do in the game loop.
+// never overlaps the next; 0: frames are pipelined (the renderer is fed directly,
+// not through engine frames; BM_SceneBoxes is the engine-frame case). "fps" counts
+// up to the GPU's end of the last frame.
 // Counters: fps (frames per wall-clock second) and cpu_ms (renderer CPU time
 // per frame: culling, batching, GL calls).
 #include "engine/core/log.h"
@@ -99,14 +101,16 @@ void BM_Boxes(benchmark::State& state) {
     };
     for (int i = 0; i < 60; ++i) frame(); // warm-up
     glFinish();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ic::RenderStats st = frame();
         cpuMs += st.cpuMs;
         visible = st.visible;
         drawCalls = st.drawCalls;
     }
-    glFinish(); // the last frames' GPU work belongs to the measurement
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    glFinish(); // the last frames' GPU work belongs to the measurement: fps counts up to here
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["fps"] = static_cast<double>(state.iterations()) / wall;
     state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
     state.counters["visible"] = visible;
     state.counters["draws"] = drawCalls;
@@ -170,13 +174,15 @@ void BM_SceneBoxes(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) engine.Tick(1.0f / 60);
     glFinish();
     double cpuMs = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         engine.Tick(1.0f / 60);
         cpuMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
-    glFinish();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    glFinish(); // as above: the frames still queued count
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["fps"] = static_cast<double>(state.iterations()) / wall;
     state.counters["frame_ms"] = cpuMs / static_cast<double>(state.iterations());
     state.counters["visible"] = render->lastStats().visible;
     state.counters["draws"] = render->lastStats().drawCalls;

@@ -569,6 +569,10 @@ Vec3 NavigationSubsystem::Velocity(const NavMeshAgent& a) const {
 void NavigationSubsystem::SyncParams(NavMeshAgent& a, float maxSpeed) {
     dtCrowdAgent* ag = crowd_->getEditableAgent(a.crowdIndex_);
     ag->params = ParamsOf(a, maxSpeed);
+    // An agent held still (stopped, or at its stopping distance) can only choose the zero
+    // velocity: sampling velocities against its neighbours would find the same, at the
+    // cost that made a crowd pressing round the player grow faster than its size.
+    if (!(maxSpeed > 0)) ag->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
 }
 
 void NavigationSubsystem::WriteBack(NavMeshAgent& a, float dt) {

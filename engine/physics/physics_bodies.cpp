@@ -32,6 +32,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, &w.emptyShape);
     info.m_startWorldTransform = ToBt(desc.position, desc.rotation);
     b.rb = std::make_unique<btRigidBody>(info);
+    b.rb->setFriction(w.settings.friction);
     b.rb->setUserPointer(&b);
     b.rb->setUserIndex(kObjectBody);
     b.rb->setUserIndex2(int(index));

@@ -331,6 +331,7 @@ void PhysicsWorld::Impl::SyncColliderObject(ColliderRec& c) {
     }
     auto obj = std::make_unique<btCollisionObject>();
     obj->setCollisionShape(c.shape.get());
+    obj->setFriction(settings.friction);
     int flags = 0;
     if (follower || c.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     else flags |= btCollisionObject::CF_STATIC_OBJECT;

@@ -170,6 +170,7 @@ struct PhysicsSettings {
     bool sleeping = true;                   // bodies at rest stop being simulated
     float sleepLinearThreshold = 0.8f;      // metres per second (Bullet's default)
     float sleepAngularThreshold = 1.0f;     // radians per second (Bullet's default)
+    float friction = 0.5f;                  // of every collider and body (Bullet's default; pairs multiply)
     std::array<std::string, kLayerCount> layerNames{};
     std::array<uint32_t, kLayerCount> collisionMatrix; // bit j of [i]: layers i and j collide
 
