@@ -30,7 +30,7 @@ std::string Usage() {
            "                 [--input SCRIPT.json] [--data-dir DIR] [--dump FILE]\n"
            "                 [--screenshot FILE --at-frame N] [--size WxH] [--fullscreen]\n"
            "                 [--autoplay [next]] [--bench [FRAMES]]\n"
-           "       ironclash --validate\n";
+           "       ironclash --validate [--data-dir DIR]\n";
 }
 
 static bool ParseInt(const std::string& s, int64_t& out) {
@@ -138,43 +138,51 @@ static void WriteDump(const Engine& engine, const std::string& path) {
     if (!out) Log::Error("cannot write the dump to " + path);
 }
 
-static int Validate() {
-    Engine engine;
-    RegisterAllTypes();
+static int Validate(const std::string& dataDir) {
     int failures = 0, files = 0;
-    for (const char* folder : {"scenes", "templates"}) {
-        fs::path dir = fs::path(Assets::Root()) / folder;
-        std::error_code ec;
-        if (!fs::is_directory(dir, ec)) continue;
-        std::vector<fs::path> list;
-        for (auto& e : fs::recursive_directory_iterator(dir, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json") list.push_back(e.path());
-        std::sort(list.begin(), list.end());
-        for (auto& p : list) {
-            std::string rel = fs::relative(p, Assets::Root()).string();
-            std::string err;
-            ++files;
-            if (!engine.ValidateFile(rel, std::string(folder) == "templates", err)) {
-                std::fprintf(stderr, "%s\n", err.c_str());
-                ++failures;
+    {
+        Engine engine;
+        RegisterAllTypes();
+        for (const char* folder : {"scenes", "templates"}) {
+            fs::path dir = fs::path(Assets::Root()) / folder;
+            std::error_code ec;
+            if (!fs::is_directory(dir, ec)) continue;
+            std::vector<fs::path> list;
+            for (auto& e : fs::recursive_directory_iterator(dir, ec))
+                if (e.is_regular_file() && e.path().extension() == ".json") list.push_back(e.path());
+            std::sort(list.begin(), list.end());
+            for (auto& p : list) {
+                std::string rel = fs::relative(p, Assets::Root()).string();
+                std::string err;
+                ++files;
+                if (!engine.ValidateFile(rel, std::string(folder) == "templates", err)) {
+                    std::fprintf(stderr, "%s\n", err.c_str());
+                    ++failures;
+                }
             }
         }
+        for (const std::string& e : ValidateAssetFiles(files)) {
+            std::fprintf(stderr, "%s\n", e.c_str());
+            ++failures;
+        }
+        std::string err;
+        if (Assets::Exists("build.json") && !engine.LoadBuildSettings("build.json", err)) {
+            std::fprintf(stderr, "%s\n", err.c_str());
+            ++failures;
+        }
     }
-    for (const std::string& e : ValidateAssetFiles(files)) {
+    // The gameplay scenes' navigation meshes, as a player's first frames get them.
+    int scenes = 0;
+    for (const std::string& e : CheckNavigationMeshes(dataDir, scenes)) {
         std::fprintf(stderr, "%s\n", e.c_str());
         ++failures;
     }
-    std::string err;
-    if (Assets::Exists("build.json") && !engine.LoadBuildSettings("build.json", err)) {
-        std::fprintf(stderr, "%s\n", err.c_str());
-        ++failures;
-    }
-    std::printf("checked %d files: %d with errors\n", files, failures);
+    std::printf("checked %d files and %d navigation meshes: %d with errors\n", files, scenes, failures);
     return failures ? 1 : 0;
 }
 
 int Run(const Options& o) {
-    if (o.validate) return Validate();
+    if (o.validate) return Validate(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
 
     std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     std::error_code ec;

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
@@ -132,6 +133,55 @@ std::vector<std::string> ValidateAssetFiles(int& files) {
         std::string err;
         if (!LoadInputConfig(Assets::Resolve("input.json"), config, err, "input.json")) errors.push_back(err);
     }
+#endif
+    return errors;
+}
+
+std::vector<std::string> CheckNavigationMeshes(const std::string& dataDir, int& scenes) {
+    std::vector<std::string> errors;
+#ifdef IC_HAVE_NAVIGATION
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(Assets::Root()) / "scenes", ec)) {
+        const std::string stem = e.path().stem().string();
+        if (e.path().extension() == ".json" && stem.rfind("GamePlay", 0) == 0) names.push_back(stem);
+    }
+    std::sort(names.begin(), names.end());
+    // Everything but the mesh cache goes to a scratch folder: the player's store is not touched.
+    const fs::path scratch =
+        fs::temp_directory_path() /
+        ("ironclash-validate-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const std::string cache = (fs::path(dataDir) / "navcache").string();
+    Log::SetStderrLevel(LogLevel::Warning); // the scenes' start-up lines are not the check's
+    for (const std::string& name : names) {
+        ++scenes;
+        Options o;
+        o.headless = true;
+        RunContext ctx{o, scratch.string()};
+        Engine engine;
+        std::string err;
+        NavigationSubsystem* nav = nullptr;
+        if (AddSubsystems(engine, ctx, err) && (nav = NavigationSubsystem::TryGet())) nav->cacheDir = cache;
+        if (!nav || !engine.LoadBuildSettings("build.json", err) || !engine.LoadSceneNow(name, err)) {
+            errors.push_back("navigation mesh of scene '" + name + "': " + (err.empty() ? "no navigation" : err));
+            continue;
+        }
+        for (int i = 0; i < 3; ++i) engine.Tick(1.0f / 60.0f); // level set-up, then the first frame's check
+        if (!nav->mesh().valid()) {
+            errors.push_back("navigation mesh of scene '" + name + "': none could be made (see the log above)");
+        } else {
+            const std::string state = nav->lastMeshFromCache() ? "current in " + cache
+                                                               : "built (no current file in " + cache + "), kept there now";
+            std::printf("navigation mesh of scene '%s': %d tiles, %d polygons, %s\n", name.c_str(),
+                        nav->mesh().tileCount(), nav->mesh().polygonCount(), state.c_str());
+        }
+        engine.Shutdown();
+    }
+    fs::remove_all(scratch, ec);
+#else
+    (void)dataDir;
+    (void)scenes;
 #endif
     return errors;
 }

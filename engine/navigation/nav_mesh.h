@@ -128,4 +128,17 @@ class NavMesh {
     int polyCount_ = 0;
 };
 
+// A folder of cached meshes ("navmesh-HASH.bin", nav_mesh_cache.cpp) kept bounded:
+// beyond `maxFiles` files or `maxBytes` bytes the least recently used go first (a
+// load or a save marks a file used); the files named in `keep` (the scene's current
+// mesh) are never removed, nor is anything that is not a cache file, except the
+// temporary files of writes that never finished, once they are an hour old.
+// Returns the names of the files removed.
+struct NavMeshCacheLimits {
+    size_t maxFiles = 24;          // about 0.5 MB each for a 600 m level
+    uint64_t maxBytes = 64ull << 20;
+};
+std::vector<std::string> PruneNavMeshCache(const std::string& dir, const std::vector<std::string>& keep,
+                                           const NavMeshCacheLimits& limits = NavMeshCacheLimits());
+
 } // namespace ic

@@ -13,6 +13,8 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +165,60 @@ bool NavMesh::Load(const std::string& path, uint64_t key, std::string& error) {
     tileCount_ = tiles;
     polyCount_ = polys;
     return true;
+}
+
+std::vector<std::string> PruneNavMeshCache(const std::string& dir, const std::vector<std::string>& keep,
+                                           const NavMeshCacheLimits& limits) {
+    namespace fs = std::filesystem;
+    struct Entry {
+        fs::path path;
+        fs::file_time_type used;
+        uint64_t bytes;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::string> removed;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    auto kept = [&](const fs::path& p) {
+        return std::any_of(keep.begin(), keep.end(), [&](const std::string& k) { return fs::path(k).filename() == p.filename(); });
+    };
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        const std::string name = p.filename().string();
+        std::error_code fe;
+        if (!it->is_regular_file(fe)) continue;
+        const auto used = fs::last_write_time(p, fe);
+        if (fe) continue;
+        const bool cache = name.rfind("navmesh-", 0) == 0 && p.extension() == ".bin";
+        const bool leftover = name.rfind("navmesh-", 0) == 0 && p.extension() == ".tmp";
+        if (leftover) {
+            if (now - used > std::chrono::hours(1) && fs::remove(p, fe)) removed.push_back(name);
+            continue;
+        }
+        if (!cache) continue;
+        const uint64_t bytes = fs::file_size(p, fe);
+        if (!fe) entries.push_back({p, used, bytes});
+    }
+    // Newest first; what is past the limits goes, the kept files aside.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used > b.used; });
+    size_t files = 0;
+    uint64_t bytes = 0;
+    for (const Entry& e : entries)
+        if (kept(e.path)) {
+            ++files;
+            bytes += e.bytes;
+        }
+    for (const Entry& e : entries) {
+        if (kept(e.path)) continue;
+        if (files + 1 <= limits.maxFiles && bytes + e.bytes <= limits.maxBytes) {
+            ++files;
+            bytes += e.bytes;
+            continue;
+        }
+        std::error_code fe;
+        if (fs::remove(e.path, fe)) removed.push_back(e.path.filename().string());
+    }
+    return removed;
 }
 
 } // namespace ic

@@ -74,6 +74,12 @@ uint64_t InputHash(const NavMeshInput& in, const NavMeshBuildSettings& s) {
     return h;
 }
 
+std::string CacheFileName(uint64_t hash) {
+    char name[40];
+    std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(hash));
+    return name;
+}
+
 bool Pending(unsigned char state) {
     return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
@@ -233,18 +239,29 @@ bool NavigationSubsystem::Build(bool quiet) {
     fromCache_ = false;
     std::string cacheFile;
     if (!cacheDir.empty()) {
-        char name[40];
-        std::snprintf(name, sizeof name, "navmesh-%016llx.bin", static_cast<unsigned long long>(hash));
-        cacheFile = (std::filesystem::path(cacheDir) / name).string();
+        cacheFile = (std::filesystem::path(cacheDir) / CacheFileName(hash)).string();
         std::string why;
         if (std::filesystem::exists(cacheFile)) {
             if (mesh->Load(cacheFile, hash, why)) fromCache_ = true;
             else Log::Warning("navigation: scene " + scene + ": cached mesh not used (" + why + "); building");
         }
     }
+    // The folder stays bounded: the least recently used files go, never this level's
+    // nor the previous one's (a level and its menu come back to it).
+    auto tidy = [&] {
+        std::error_code ec;
+        std::filesystem::last_write_time(cacheFile, std::filesystem::file_time_type::clock::now(), ec); // used now
+        std::vector<std::string> keep = {cacheFile};
+        if (spare_ && spare_->valid()) keep.push_back(CacheFileName(spareHash_));
+        const std::vector<std::string> removed = PruneNavMeshCache(cacheDir, keep, cacheLimits);
+        if (!removed.empty())
+            Log::Info("navigation: mesh cache: " + std::to_string(removed.size()) +
+                      " least recently used files removed from " + cacheDir);
+    };
     if (fromCache_) {
         buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         meshHash_ = hash;
+        tidy();
         Log::Info("navigation: scene " + scene + ": " + std::to_string(mesh->tileCount()) + " tiles, " +
                   std::to_string(mesh->polygonCount()) + " polygons from the cache in " +
                   std::to_string(int(buildMs_ + 0.5)) + " ms");
@@ -257,6 +274,7 @@ bool NavigationSubsystem::Build(bool quiet) {
     if (!cacheFile.empty()) {
         std::string why;
         if (!mesh->Save(cacheFile, hash, why)) Log::Warning("navigation: mesh cache: " + why);
+        else tidy();
     }
     meshHash_ = hash;
     if (stats.unusable)

@@ -64,6 +64,7 @@ class NavigationSubsystem final : public Subsystem {
     // and settings); empty: every load builds. A missing, stale or damaged file
     // means a build, whose mesh is then written there.
     std::string cacheDir;
+    NavMeshCacheLimits cacheLimits; // how many files and bytes the folder keeps at most
 
     // Builds the mesh from the engine's scene now and puts every agent on it. False
     // (logged, with the scene name) when no mesh came out.

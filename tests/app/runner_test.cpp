@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -74,11 +75,29 @@ TEST_F(Runner, BadInputIsRefusedWithANonZeroExitAndAMessage) {
     }
 }
 
-TEST_F(Runner, ValidateChecksEveryPackagedSceneAndTemplate) {
-    RunResult r = ictest::RunGame({"--validate"}, dir_, 0);
-    const std::string& out = r.output;
-    EXPECT_EQ(r.code, 0) << out;
-    EXPECT_NE(out.find("0 with errors"), std::string::npos) << out;
+// --validate checks the files, then gets every gameplay scene's navigation mesh as a
+// player's first frames do: built into the data folder's cache on the first run,
+// loaded from it (no rebuild) on the next, and built again when the file is damaged.
+TEST_F(Runner, ValidateChecksEveryPackagedSceneTemplateAndNavigationMesh) {
+    const std::string data = (dir_ / "data").string();
+    RunResult r = ictest::RunGame({"--validate", "--data-dir", data}, dir_, 0);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("0 with errors"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("navigation mesh of scene 'GamePlay"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("kept there now"), std::string::npos) << r.output;
+
+    r = ictest::RunGame({"--validate", "--data-dir", data}, dir_, 1);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("current in"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("kept there now"), std::string::npos) << "a gameplay scene rebuilt its mesh\n" << r.output;
+
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(data) / "navcache", ec))
+        std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << "ICNAVMSH damaged";
+    r = ictest::RunGame({"--validate", "--data-dir", data}, dir_, 2);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("cached mesh not used"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("kept there now"), std::string::npos) << r.output;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -536,6 +537,51 @@ TEST_F(NavScene, ReloadingTheSameLevelKeepsItsMesh) {
     EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).length(), 30.0f, 0.1f);
 }
 
+// The cache folder stays bounded whatever levels come and go: past the file count or
+// the byte budget the least recently used files go, the level being played stays
+// (however old its file), other files are left alone and a write that never finished
+// is cleared once it is an hour old.
+TEST(NavMeshCache, PruningDropsTheLeastRecentlyUsedAndKeepsTheCurrentMesh) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ic_navcache_prune_" + std::to_string(::getpid()));
+    struct Case {
+        const char* name;
+        NavMeshCacheLimits limits;
+        std::vector<std::string> left;
+    };
+    // navmesh-0 is the oldest and the current one; navmesh-4 the newest. Each file is 1 kB.
+    const Case cases[] = {
+        {"by count", {3, 1ull << 30}, {"navmesh-0.bin", "navmesh-3.bin", "navmesh-4.bin"}},
+        {"by bytes", {100, 2048}, {"navmesh-0.bin", "navmesh-4.bin"}},
+        {"within both", {100, 1ull << 30}, {"navmesh-0.bin", "navmesh-1.bin", "navmesh-2.bin", "navmesh-3.bin", "navmesh-4.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const auto now = fs::file_time_type::clock::now();
+        auto write = [&](const std::string& name, std::chrono::seconds age) {
+            std::ofstream(dir / name, std::ios::binary) << std::string(1024, 'x');
+            fs::last_write_time(dir / name, now - age);
+        };
+        for (int i = 0; i < 5; ++i) write("navmesh-" + std::to_string(i) + ".bin", std::chrono::seconds(600 - 100 * i));
+        write("notes.txt", std::chrono::hours(48));
+        write("navmesh-9.bin.123.tmp", std::chrono::hours(2));
+        write("navmesh-8.bin.456.tmp", std::chrono::seconds(5)); // a write under way
+
+        PruneNavMeshCache(dir.string(), {(dir / "navmesh-0.bin").string()}, c.limits);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> want = c.left;
+        want.push_back("navmesh-8.bin.456.tmp");
+        want.push_back("notes.txt");
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(left, want);
+    }
+    fs::remove_all(dir);
+}
+
 // Built meshes are kept on disk under the hash of their input: a fresh run of the
 // same level loads its mesh, other geometry is built (and kept too), and a damaged
 // file is noticed and replaced by a build.
@@ -597,6 +643,14 @@ TEST_F(NavScene, MeshCacheServesTheSameLevelAndRebuildsOtherOrDamagedOnes) {
         EXPECT_NEAR(Navigation::CalculatePath({0, 0, -15}, {0, 0, 15}).length(), built, 1e-4f);
         EXPECT_EQ(std::filesystem::file_size(file), size) << "the build wrote the file again";
     }
+
+    // A folder that allows one file keeps the level just loaded.
+    fresh();
+    nav->cacheLimits.maxFiles = 1;
+    ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Agent", {0, 0, -15}))) << error;
+    ASSERT_EQ(cached().size(), 1u);
+    EXPECT_NE(cached()[0], file);
+    EXPECT_TRUE(Logged("least recently used files removed"));
     std::filesystem::remove_all(dir);
 }
 
