@@ -22,7 +22,7 @@ import zlib
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 SIZE = 600.0          # metres along x and z; the terrain's corner sits at (-300, 0, -300)
-RESOLUTION = 129      # height samples per side
+RESOLUTION = 97       # height samples per side (6.25 m apart)
 GROUND = 9            # the layer the robot's ground probes test
 # The ground the levels fight on stays at height 0: spawn points, enemies and
 # trigger volumes of every level lie inside these half extents (x, z).

@@ -189,7 +189,27 @@ class Engine {
     void RegisterStatic(const std::string& name, std::function<Json()> dump);
     Json BuildDump() const;
 
-    // --- internals used by objects
+    // --- building objects from scene and template files (object_builder.cpp)
+    // Reads a scene/template description into new objects (not yet woken).
+    // Returns the created roots; throws LoadError.
+    struct BuildResult {
+        std::vector<GameObject*> roots;
+        std::vector<GameObject*> all;
+    };
+    BuildResult BuildObjects(const Json& objects, const std::string& file,
+                             const std::unordered_map<uint64_t, Object*>* remap);
+
+    // Builds a template's objects (not adopted). nullptr, logged, on failure.
+    GameObject* BuildTemplateRoot(const Template& tmpl, const std::unordered_map<uint64_t, Object*>* remap);
+    // Adopts freshly built objects under `parent` and wakes them in order.
+    void AdoptBuilt(GameObject* root, Transform* parent, bool poseIsWorld = false);
+
+    struct Impl;
+
+  private:
+    // --- internals: the objects (object.cpp) reach these through friendship
+    friend class Behaviour;
+    friend class Transform;
     void OnBehaviourEnabled(Behaviour& b);
     void OnBehaviourDisabled(Behaviour& b);
     void AdoptObject(GameObject* obj, Transform* parent); // takes ownership
@@ -204,24 +224,6 @@ class Engine {
     void OnObjectDeactivated(GameObject& obj);
     void OnParentChanged(GameObject& obj, Transform* oldParent);
 
-    // Reads a scene/template description into new objects (not yet woken).
-    // Returns the created roots; throws LoadError.
-    struct BuildResult {
-        std::vector<GameObject*> roots;
-        std::vector<GameObject*> all;
-    };
-    BuildResult BuildObjects(const Json& objects, const std::string& file, Transform* parent,
-                             const std::unordered_map<uint64_t, Object*>* remap);
-
-    // Builds a template's objects (not adopted). nullptr, logged, on failure.
-    GameObject* BuildTemplateRoot(const Template& tmpl, const std::unordered_map<uint64_t, Object*>* remap);
-    // Adopts freshly built objects under `parent` and wakes them in order.
-    void AdoptBuilt(GameObject* root, Transform* parent, bool poseIsWorld = false);
-
-    struct Impl;
-    Impl& impl() { return *impl_; }
-
-  private:
     template <class F> static bool VisitTree(GameObject& o, F& visit, bool includeInactive) {
         if (!includeInactive && !o.activeInHierarchy()) return false;
         if (visit(o)) return true;
@@ -238,12 +240,10 @@ class Engine {
     bool ActivateLoadedScene(const SceneInfo& info, const Json& doc, std::string& error);
     // Loads the scene an entry names, under that entry's name (several names may share a file).
     bool LoadSceneEntryNow(const SceneInfo& info, std::string& error);
-    const SceneInfo* FindScene(const std::string& nameOrPath) const;
 
     EngineConfig config_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::vector<GameObject*> roots_;
-    std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<SceneInfo> buildScenes_;
     std::vector<SceneInfo> namedScenes_;
     SceneInfo active_;

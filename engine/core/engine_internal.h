@@ -64,4 +64,8 @@ struct Engine::Impl {
 // The object list of a scene document; throws LoadError when the document is not a scene.
 const Json& SceneObjectList(const Json& doc, const std::string& path);
 
+// The input script's "call" action (script_call.cpp): false with `err` when the
+// call names no behaviour, no handler or a bad argument.
+bool RunScriptCall(Engine& e, const Json& v, std::string& err);
+
 } // namespace ic

@@ -404,9 +404,8 @@ static Engine::BuildResult BuildList(Engine& engine, const std::vector<const Jso
     return result;
 }
 
-Engine::BuildResult Engine::BuildObjects(const Json& objects, const std::string& file, Transform* parent,
+Engine::BuildResult Engine::BuildObjects(const Json& objects, const std::string& file,
                                          const std::unordered_map<uint64_t, Object*>* remap) {
-    (void)parent;
     if (!objects.is_array()) throw LoadError(file + ": expected an array of objects");
     std::vector<const Json*> items;
     items.reserve(objects.size());

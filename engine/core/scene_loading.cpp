@@ -97,12 +97,6 @@ bool Engine::LoadBuildSettings(const std::string& rel, std::string& error) {
     return true;
 }
 
-const SceneInfo* Engine::FindScene(const std::string& key) const {
-    for (auto& s : buildScenes_)
-        if (s.name == key || s.path == key) return &s;
-    return nullptr;
-}
-
 static bool SceneFor(const Engine& e, const std::vector<SceneInfo>& list, const std::string& key, SceneInfo& out) {
     for (auto& s : list)
         if (s.name == key || s.path == key) {
@@ -271,7 +265,7 @@ bool Engine::ActivateLoadedScene(const SceneInfo& info, const Json& doc, std::st
     UnloadScene();
     BuildResult built;
     try {
-        built = BuildObjects(SceneObjectList(doc, info.path), info.path, nullptr, nullptr);
+        built = BuildObjects(SceneObjectList(doc, info.path), info.path, nullptr);
     } catch (const std::exception& e) {
         error = e.what();
         Log::Error("scene load failed: " + error);
