@@ -122,7 +122,8 @@ TEST_F(MatchScene, WinningTheLastUnlockedLevelOpensTheSuccessDialogFiveSecondsAf
 }
 
 TEST_F(MatchScene, TimeRunningOutShowsTheMessageAndTheFailedDialogFiveSecondsLater) {
-    // The scene's fail-time binding sets ten seconds left at frame 60.
+    // starton_failtime (the timer's own shortcut) leaves ten seconds at frame 60, to reach
+    // the end of the count-down quickly; what follows is the timer's and the dialogs' own.
     const Json script = Json::array({ClickAt(kPlayFrame, "Canvas/PlayPanel/Play"),
                                      Call(60, "Timer", "TimeController", "starton_failtime")});
     GameRun counting = Run(62, script);
@@ -145,9 +146,24 @@ TEST_F(MatchScene, TimeRunningOutShowsTheMessageAndTheFailedDialogFiveSecondsLat
     EXPECT_EQ(Label(failed, "HUDCanvas/HUD/Timer/Text"), "00:00");
 }
 
-TEST_F(MatchScene, ThePlayersDeathOpensTheFailedDialogTwoSecondsLaterOnceAndBeatsAPendingSuccess) {
+TEST_F(MatchScene, APlayerShotDownByTheLevelsRobotsSeesTheFailedDialog) {
+    // Play pressed, then the robot stands still: level index 4's robots shoot his
+    // 4000 hit points away (within 55 s of play), the HUD shows the game over and
+    // the failed dialog opens 2 s later. Frames of 0.05 s.
+    GameRun r = Play("--scene GamePlay --dt 0.05 --frames 1200", Json::array({ClickAt(14, "Canvas/PlayPanel/Play")}));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_LE(r.dump["statics"]["DamageManager"]["PlayerHP"].get<int>(), 0);
+    EXPECT_EQ(r.Fields("PlayerRig/CameraRig/Pivot/MainCamera", "GameUI")["Mode"], 1);
+    EXPECT_TRUE(r.Active("Canvas/FailedPanel"));
+    EXPECT_FALSE(r.Active("Canvas/SuccessPanel"));
+    EXPECT_EQ(r.dump["time_scale"], 0.0);
+    EXPECT_EQ(r.events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
+    EXPECT_EQ(r.Pref("onfail"), 1);
+}
+
+TEST_F(MatchScene, TheGameOverHookOpensTheFailedDialogTwoSecondsLaterOnceAndBeatsAPendingSuccess) {
     Seed({{"Tank1", 5}, {"onfail", 4}});
-    // Game over (the player body's death hook) at frame 200, after the robots fell.
+    // Game over (the player body's death hook, reached by a call) at frame 200, after the robots fell.
     const Json script = With(PlayAndFire(), Json::array({Call(200, "GameManager", "GameManager", "GameOver")}));
     GameRun dead = Run(310, script);
     EXPECT_EQ(dead.Fields("PlayerRig/CameraRig/Pivot/MainCamera", "GameUI")["Mode"], 1);

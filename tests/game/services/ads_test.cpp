@@ -125,7 +125,7 @@ struct Recorder : ads::Listener {
     void onInterstitialAdShown() override { calls.push_back("onInterstitialAdShown"); }
 };
 
-TEST_F(Ads, ARewardedVideoReportsCompletionWhenItsRealTimeCountdownEnds) {
+TEST_F(Ads, ARewardedVideoReportsCompletionWhenItsFiveSecondsEnd) {
     auto& m = ads::Mediation::Get();
     Recorder rec;
     m.SetListener(&rec);
@@ -145,6 +145,22 @@ TEST_F(Ads, ARewardedVideoReportsCompletionWhenItsRealTimeCountdownEnds) {
     m.CloseVideo();
     EXPECT_FALSE(m.showing().video);
     m.SetListener(nullptr);
+}
+
+// The countdown runs in real time: with the game frozen (time scale 0, as behind
+// a dialog) the engine's frames still bring the video to its end in 5 s.
+TEST_F(Ads, TheRewardedVideoCountsDownWhileGameTimeIsFrozen) {
+    auto& m = ads::Mediation::Get();
+    m.LoadRewardedVideo(3);
+    m.ShowRewardedVideo(3);
+    ASSERT_TRUE(m.showing().video);
+    engine_->timeScale = 0;
+    Tick(60 * 5 - 6); // 4.9 s
+    EXPECT_FALSE(m.showing().videoCompleted);
+    EXPECT_EQ(engine_->time(), 0.0) << "game time stood still";
+    Tick(12);
+    EXPECT_TRUE(m.showing().videoCompleted);
+    m.CloseVideo();
 }
 
 TEST_F(Ads, AClosedVideoBeforeItsEndGivesNoReward) {
