@@ -9,9 +9,11 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <tuple>
 
 namespace ic {
@@ -98,10 +100,14 @@ namespace {
 constexpr int kMaxPointLights = 8;
 constexpr int kInstanceFloats = 20; // mat4 + colour
 
+// One compiled variant of the surface shader (see shaders.h) and its uniforms.
 struct SurfaceProgram {
     GLuint id = 0;
-    GLint viewProj, shadowMatrix, mainST, mainTex, shadowMap, mode, lightDir, lightColor, shadowStrength, shadowBias,
-        shadowTexel, pointCount, pointPos, pointColor, ambientSky, ambientGround, cameraPos, fog, fogColor, emission,
+    uint32_t key = 0;
+    uint64_t pass = 0;      // camera pass whose frame uniforms it holds
+    uint32_t lights = ~0u;  // point lights it holds (bit mask over the pass's list), within `pass`
+    GLint viewProj, shadowMatrix, mainST, mainTex, shadowMap, lightDir, lightColor, shadowStrength, shadowBias,
+        shadowTexel, pointPos, pointColor, ambientSky, ambientGround, cameraPos, fog, fogColor, emission,
         dye, gloss, centre, terrainParams, farTex, farST;
 };
 
@@ -125,9 +131,13 @@ struct BatchState {
     const Mesh* mesh = nullptr;
     int part = -1;
     bool receiveShadows = true;
+    // Chosen per camera: whether the sun's shadow map can darken the item, and
+    // which of the pass's point lights reach its bounds.
+    bool shadowed = false;
+    uint32_t lights = 0;
 
     auto Tie() const {
-        return std::tie(mode, doubleSided, texture, mesh, part, receiveShadows, st.x, st.y, st.z, st.w, emission.x,
+        return std::tie(mode, doubleSided, texture, mesh, part, receiveShadows, shadowed, lights, st.x, st.y, st.z, st.w, emission.x,
                         emission.y, emission.z, dye.x, dye.y, dye.z, gloss, centre.x, centre.y, centre.z, centre.w,
                         farTexture, farST.x, farST.y, farST.z, farST.w, blendDistance);
     }
@@ -141,6 +151,31 @@ int ModeOf(ShaderKind k) {
     case ShaderKind::Terrain: return 2;
     default: return 0;
     }
+}
+
+// Surface shader variants: mode (2 bits), textured, shadowed, point lights (4 bits), fog mode (2 bits).
+uint32_t SurfaceKey(int mode, bool textured, bool shadowed, int pointLights, int fog) {
+    return uint32_t(mode & 3) | (textured ? 4u : 0u) | (shadowed ? 8u : 0u) | (uint32_t(pointLights & 15) << 4) |
+           (uint32_t(fog & 3) << 8);
+}
+
+std::string SurfaceVariantDefines(uint32_t key) {
+    return "#define IC_MODE " + std::to_string(key & 3) + "\n#define IC_TEXTURED " + std::to_string((key >> 2) & 1) +
+           "\n#define IC_SHADOWS " + std::to_string((key >> 3) & 1) + "\n#define IC_POINT_LIGHTS " +
+           std::to_string((key >> 4) & 15) + "\n#define IC_FOG " + std::to_string((key >> 8) & 3) + "\n";
+}
+
+int FogModeOf(const FogSettings& f) {
+    return !f.enabled ? 0 : f.mode == FogMode::Linear ? 1 : f.mode == FogMode::Exponential ? 2 : 3;
+}
+
+// Whether a point light can reach into a box: its range (a little widened, so
+// that no lit fragment is left out) against the nearest point of the box.
+bool LightReaches(const PointLight& l, const Bounds& b) {
+    const Vec3 nearest = glm::clamp(l.position, b.min, b.max);
+    const float reach = std::max(l.range, 1e-3f) * 1.001f + 0.01f;
+    const Vec3 d = nearest - l.position;
+    return glm::dot(d, d) < reach * reach;
 }
 
 BatchState StateOf(const DrawItem& d) {
@@ -171,7 +206,9 @@ BatchState StateOf(const DrawItem& d) {
 struct RenderServer::Impl {
     bool gpu = false;
     int shadowSize = 2048;
-    SurfaceProgram surface;
+    std::vector<SurfaceProgram> surfaces; // the variants built so far
+    std::vector<uint32_t> failedSurfaces; // variants that did not build (logged once)
+    SurfaceProgram* surface = nullptr;    // the variant in use
     GLuint shadowProg = 0, shadowViewProj = 0;
     GLuint skyProg = 0;
     GLint skyInvVP = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1, skySunColor = -1, skySunDir = -1,
@@ -194,12 +231,47 @@ struct RenderServer::Impl {
     CameraParams shadowView;
     float shadowAspect = 1;
     Mat4 shadowMatrix{1};
+    FrustumPlanes shadowPlanes{}; // of the sun's view the shadow map was drawn in
     EnvironmentSettings env;
     RenderStats stats;
 
-    std::vector<float> instanceData;
+    std::vector<float> instanceData, particleData;
     std::vector<uint32_t> order;
     std::vector<BatchState> states;
+
+    // What the surface variants of one camera pass share.
+    struct SurfaceFrame {
+        uint64_t pass = 0;
+        Mat4 viewProj{1}, shadowMatrix{1};
+        Vec3 cameraPos{0};
+        bool shadowsOn = false;
+        int fog = 0;
+        std::vector<PointLight> lights; // the nearest to the camera, nearest first
+    } frame;
+
+    // One camera's pass, step by step (RenderCamera).
+    struct CameraPass {
+        explicit CameraPass(const CameraParams& c) : cam(c) {}
+        const CameraParams& cam;
+        RenderTarget* target = nullptr;
+        Rect px;
+        float aspect = 1;
+        Mat4 viewProj{1};
+        FrustumPlanes planes{};
+        bool shadowsOn = false;
+        std::vector<uint32_t> opaque, blended;
+        std::vector<std::pair<float, int>> backToFront; // distance, index (>= 0 item, < 0 particle -1-k)
+    };
+    void CullItems(CameraPass& p);
+    void BeginTarget(const CameraPass& p);
+    void SortOpaque(CameraPass& p);
+    void SortBlended(CameraPass& p);
+    void UploadPassInstances(const CameraPass& p);
+    void DrawOpaque(const CameraPass& p);
+    void DrawBlended(const CameraPass& p);
+    void DrawBlendedItem(const CameraPass& p, const Item& it, size_t instance);
+    void DrawParticles(const CameraPass& p, const ParticleDraw& pd);
+    void EndTarget();
 
     bool Build();
     void Release();
@@ -208,34 +280,41 @@ struct RenderServer::Impl {
     void DrawMesh(const Mesh& mesh, int part, GLsizei instances);
     Mat4 ShadowPass(const CameraParams& cam, float aspect);
     void DrawSky(const Mat4& viewProj);
-    void SetSurfaceFrameUniforms(const CameraParams& cam, const Mat4& viewProj, const Mat4& shadowMatrix,
-                                 bool shadowsOn);
+    SurfaceProgram* BuildSurface(uint32_t key);
+    // Binds the variant for a state (built on first use); false when it cannot be built.
+    bool UseSurface(const BatchState& s);
+    void BeginSurfaceFrame(const CameraParams& cam, const Mat4& viewProj, const Mat4& shadowMatrix, bool shadowsOn);
+    void SetSurfaceFrameUniforms(const SurfaceProgram& s);
+    void SetSurfaceLights(SurfaceProgram& s, uint32_t mask);
     void SetSurfaceState(const BatchState& s);
+    // The item's per-camera choices: shadowed, and the point lights reaching it.
+    void ChooseLighting(BatchState& s, const Bounds& b, bool shadowsOn) const;
 };
 
-bool RenderServer::Impl::Build() {
-    using namespace shaders;
-    GLuint p = gl::BuildProgram("surface", kSurfaceVertex, kSurfaceFragment);
-    shadowProg = gl::BuildProgram("shadow", kShadowVertex, kShadowFragment);
-    skyProg = gl::BuildProgram("sky", kSkyVertex, kSkyFragment);
-    particleProg = gl::BuildProgram("particle", kParticleVertex, kParticleFragment);
-    if (!p || !shadowProg || !skyProg || !particleProg || !sprites.Build()) return false;
-
-    SurfaceProgram& s = surface;
-    s.id = p;
-    auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
+SurfaceProgram* RenderServer::Impl::BuildSurface(uint32_t key) {
+    for (SurfaceProgram& s : surfaces)
+        if (s.key == key) return &s;
+    if (std::find(failedSurfaces.begin(), failedSurfaces.end(), key) != failedSurfaces.end()) return nullptr;
+    const std::string fragment = SurfaceVariantDefines(key) + shaders::kSurfaceFragment;
+    const GLuint id = gl::BuildProgram("surface", shaders::kSurfaceVertex, fragment);
+    if (!id) {
+        failedSurfaces.push_back(key);
+        return nullptr;
+    }
+    SurfaceProgram s;
+    s.id = id;
+    s.key = key;
+    auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
     s.viewProj = u("u_ViewProj");
     s.shadowMatrix = u("u_ShadowMatrix");
     s.mainST = u("u_MainST");
     s.mainTex = u("u_MainTex");
     s.shadowMap = u("u_ShadowMap");
-    s.mode = u("u_Mode");
     s.lightDir = u("u_LightDir");
     s.lightColor = u("u_LightColor");
     s.shadowStrength = u("u_ShadowStrength");
     s.shadowBias = u("u_ShadowBias");
     s.shadowTexel = u("u_ShadowTexel");
-    s.pointCount = u("u_PointCount");
     s.pointPos = u("u_PointPos");
     s.pointColor = u("u_PointColor");
     s.ambientSky = u("u_AmbientSky");
@@ -250,12 +329,28 @@ bool RenderServer::Impl::Build() {
     s.terrainParams = u("u_TerrainParams");
     s.farTex = u("u_FarTex");
     s.farST = u("u_FarST");
-    glUseProgram(p);
+    glUseProgram(id);
     glUniform1i(s.mainTex, 0);
     glUniform1i(s.shadowMap, 1);
     glUniform1i(s.farTex, 2);
+    glUseProgram(0);
+    surfaces.push_back(s);
+    surface = nullptr; // the vector may have moved
+    return &surfaces.back();
+}
+
+bool RenderServer::Impl::Build() {
+    using namespace shaders;
+    // The widest variant of each mode, so that a fault in the shader shows at start-up.
+    bool surfacesBuilt = true;
+    for (int mode = 0; mode < 3; ++mode) surfacesBuilt = BuildSurface(SurfaceKey(mode, true, true, kMaxPointLights, 3)) && surfacesBuilt;
+    shadowProg = gl::BuildProgram("shadow", kShadowVertex, kShadowFragment);
+    skyProg = gl::BuildProgram("sky", kSkyVertex, kSkyFragment);
+    particleProg = gl::BuildProgram("particle", kParticleVertex, kParticleFragment);
+    if (!surfacesBuilt || !shadowProg || !skyProg || !particleProg || !sprites.Build()) return false;
 
     shadowViewProj = static_cast<GLuint>(glGetUniformLocation(shadowProg, "u_ViewProj"));
+
 
     auto su = [&](const char* n) { return glGetUniformLocation(skyProg, n); };
     skyInvVP = su("u_InvViewProj");
@@ -324,7 +419,8 @@ bool RenderServer::Impl::Build() {
 
 void RenderServer::Impl::Release() {
     if (gpu && gl::HasContext() && gl::Generation() == generation) {
-        for (GLuint p : {surface.id, shadowProg, skyProg, particleProg})
+        for (const SurfaceProgram& s : surfaces) glDeleteProgram(s.id);
+        for (GLuint p : {shadowProg, skyProg, particleProg})
             if (p) glDeleteProgram(p);
         GLuint vaos[2] = {emptyVao, quadVao};
         glDeleteVertexArrays(2, vaos);
@@ -334,7 +430,9 @@ void RenderServer::Impl::Release() {
         if (shadowTex) glDeleteTextures(1, &shadowTex);
     }
     sprites.Release(gpu && gl::HasContext() && gl::Generation() == generation);
-    surface = {};
+    surfaces.clear();
+    failedSurfaces.clear();
+    surface = nullptr;
     shadowProg = skyProg = particleProg = 0;
     emptyVao = quadVao = quadVbo = instanceVbo = particleVbo = shadowFbo = shadowTex = 0;
     instanceCapacity = 0;
@@ -422,6 +520,7 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
 
     // Casters inside the light frustum, grouped by mesh and part.
     FrustumPlanes planes = CalculateFrustumPlanes(lightVP);
+    shadowPlanes = planes;
     order.clear();
     for (uint32_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
@@ -479,57 +578,97 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
     return bias * lightVP;
 }
 
-void RenderServer::Impl::SetSurfaceFrameUniforms(const CameraParams& cam, const Mat4& viewProj,
-                                                 const Mat4& shadowMatrix, bool shadowsOn) {
-    const SurfaceProgram& s = surface;
-    glUseProgram(s.id);
-    glUniformMatrix4fv(s.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(s.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    Vec3 toLight = hasSun ? -SafeNormalize(sun.direction) : Vec3(0, 1, 0);
-    Vec3 lc = hasSun ? Vec3(sun.color.r, sun.color.g, sun.color.b) * sun.intensity : Vec3(0);
-    glUniform3fv(s.lightDir, 1, glm::value_ptr(toLight));
-    glUniform3fv(s.lightColor, 1, glm::value_ptr(lc));
-    glUniform1f(s.shadowStrength, shadowsOn ? std::clamp(sun.shadowStrength, 0.0f, 1.0f) : 0.0f);
-    glUniform1f(s.shadowBias, sun.shadowBias);
-    glUniform2f(s.shadowTexel, 1.0f / static_cast<float>(shadowSize), 1.0f / static_cast<float>(shadowSize));
-
+void RenderServer::Impl::BeginSurfaceFrame(const CameraParams& cam, const Mat4& viewProj, const Mat4& shadowMatrix,
+                                           bool shadowsOn) {
+    frame.pass++;
+    frame.viewProj = viewProj;
+    frame.shadowMatrix = shadowMatrix;
+    frame.cameraPos = cam.position;
+    frame.shadowsOn = shadowsOn;
+    frame.fog = FogModeOf(env.fog);
     // The nearest point lights to the camera.
     std::vector<const PointLight*> pl;
     for (const auto& p : points) pl.push_back(&p);
     std::sort(pl.begin(), pl.end(), [&](const PointLight* a, const PointLight* b) {
         return glm::length(a->position - cam.position) - a->range < glm::length(b->position - cam.position) - b->range;
     });
-    int count = std::min(static_cast<int>(pl.size()), kMaxPointLights);
-    float pos[kMaxPointLights * 4] = {}, col[kMaxPointLights * 3] = {};
-    for (int i = 0; i < count; ++i) {
-        const PointLight& p = *pl[static_cast<size_t>(i)];
-        pos[i * 4 + 0] = p.position.x;
-        pos[i * 4 + 1] = p.position.y;
-        pos[i * 4 + 2] = p.position.z;
-        pos[i * 4 + 3] = std::max(p.range, 1e-3f);
-        col[i * 3 + 0] = p.color.r * p.intensity;
-        col[i * 3 + 1] = p.color.g * p.intensity;
-        col[i * 3 + 2] = p.color.b * p.intensity;
-    }
-    glUniform1i(s.pointCount, count);
-    glUniform4fv(s.pointPos, kMaxPointLights, pos);
-    glUniform3fv(s.pointColor, kMaxPointLights, col);
+    frame.lights.clear();
+    for (size_t i = 0; i < pl.size() && i < size_t(kMaxPointLights); ++i) frame.lights.push_back(*pl[i]);
+}
+
+void RenderServer::Impl::ChooseLighting(BatchState& st, const Bounds& b, bool shadowsOn) const {
+    // Outside the sun's shadow volume every shadow tap reads "lit": the
+    // unshadowed variant draws the same.
+    st.shadowed = shadowsOn && st.receiveShadows && st.mode != 1 && TestPlanesAABB(shadowPlanes, b);
+    st.lights = 0;
+    if (st.mode == 1) return;
+    for (size_t i = 0; i < frame.lights.size(); ++i)
+        if (LightReaches(frame.lights[i], b)) st.lights |= 1u << i;
+}
+
+void RenderServer::Impl::SetSurfaceFrameUniforms(const SurfaceProgram& s) {
+    glUniformMatrix4fv(s.viewProj, 1, GL_FALSE, glm::value_ptr(frame.viewProj));
+    glUniformMatrix4fv(s.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame.shadowMatrix));
+    Vec3 toLight = hasSun ? -SafeNormalize(sun.direction) : Vec3(0, 1, 0);
+    Vec3 lc = hasSun ? Vec3(sun.color.r, sun.color.g, sun.color.b) * sun.intensity : Vec3(0);
+    glUniform3fv(s.lightDir, 1, glm::value_ptr(toLight));
+    glUniform3fv(s.lightColor, 1, glm::value_ptr(lc));
+    glUniform1f(s.shadowStrength, frame.shadowsOn ? std::clamp(sun.shadowStrength, 0.0f, 1.0f) : 0.0f);
+    glUniform1f(s.shadowBias, sun.shadowBias);
+    glUniform2f(s.shadowTexel, 1.0f / static_cast<float>(shadowSize), 1.0f / static_cast<float>(shadowSize));
     float ai = env.ambientIntensity;
     glUniform3f(s.ambientSky, env.ambientSky.r * ai, env.ambientSky.g * ai, env.ambientSky.b * ai);
     glUniform3f(s.ambientGround, env.ambientGround.r * ai, env.ambientGround.g * ai, env.ambientGround.b * ai);
-    glUniform3fv(s.cameraPos, 1, glm::value_ptr(cam.position));
+    glUniform3fv(s.cameraPos, 1, glm::value_ptr(frame.cameraPos));
     const FogSettings& f = env.fog;
-    float mode = !f.enabled ? 0.0f : f.mode == FogMode::Linear ? 1.0f : f.mode == FogMode::Exponential ? 2.0f : 3.0f;
-    glUniform4f(s.fog, mode, f.density, f.start, f.end);
+    glUniform4f(s.fog, float(frame.fog), f.density, f.start, f.end);
     glUniform3f(s.fogColor, f.color.r, f.color.g, f.color.b);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glActiveTexture(GL_TEXTURE0);
+}
+
+void RenderServer::Impl::SetSurfaceLights(SurfaceProgram& s, uint32_t mask) {
+    if (s.lights == mask) return;
+    s.lights = mask;
+    // The lights reaching the draws, in the pass's order (the sum keeps its order).
+    float pos[kMaxPointLights * 4] = {}, col[kMaxPointLights * 3] = {};
+    int n = 0;
+    for (size_t i = 0; i < frame.lights.size(); ++i) {
+        if (!(mask & (1u << i))) continue;
+        const PointLight& p = frame.lights[i];
+        pos[n * 4 + 0] = p.position.x;
+        pos[n * 4 + 1] = p.position.y;
+        pos[n * 4 + 2] = p.position.z;
+        pos[n * 4 + 3] = std::max(p.range, 1e-3f);
+        col[n * 3 + 0] = p.color.r * p.intensity;
+        col[n * 3 + 1] = p.color.g * p.intensity;
+        col[n * 3 + 2] = p.color.b * p.intensity;
+        ++n;
+    }
+    if (n == 0) return;
+    glUniform4fv(s.pointPos, n, pos);
+    glUniform3fv(s.pointColor, n, col);
+}
+
+bool RenderServer::Impl::UseSurface(const BatchState& st) {
+    const bool textured = st.mode == 2 || (st.texture && st.texture->GlId());
+    const int lights = std::popcount(st.lights);
+    SurfaceProgram* s = BuildSurface(SurfaceKey(st.mode, textured, st.shadowed, lights, frame.fog));
+    if (!s) return false;
+    if (s != surface) glUseProgram(s->id);
+    surface = s;
+    if (s->pass != frame.pass) {
+        s->pass = frame.pass;
+        s->lights = ~0u;
+        SetSurfaceFrameUniforms(*s);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    SetSurfaceLights(*s, st.lights);
+    return true;
 }
 
 void RenderServer::Impl::SetSurfaceState(const BatchState& st) {
-    const SurfaceProgram& s = surface;
-    glUniform1i(s.mode, st.mode);
+    const SurfaceProgram& s = *surface;
     glUniform4fv(s.mainST, 1, glm::value_ptr(st.st));
     glUniform3fv(s.emission, 1, glm::value_ptr(st.emission));
     glUniform3fv(s.dye, 1, glm::value_ptr(st.dye));
@@ -552,6 +691,7 @@ void RenderServer::Impl::SetSurfaceState(const BatchState& st) {
 void RenderServer::Impl::DrawSky(const Mat4& viewProj) {
     const SkySettings& s = env.sky;
     glUseProgram(skyProg);
+    surface = nullptr; // a surface variant must be bound again after the sky
     Mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(skyInvVP, 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3f(skyTop, s.top.r, s.top.g, s.top.b);
@@ -647,56 +787,25 @@ void RenderServer::EndFrame() {
     impl_->sprites.Clear();
 }
 
-void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, int defaultWidth, int defaultHeight) {
-    auto t0 = std::chrono::steady_clock::now();
-    Impl& m = *impl_;
-    const int camIndex = m.stats.cameras++;
-    struct CameraTimer {
-        RenderStats& s;
-        int index;
-        std::chrono::steady_clock::time_point t0;
-        ~CameraTimer() {
-            if (index < RenderStats::kTimedCameras)
-                s.cameraMs[index] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        }
-    } timer{m.stats, camIndex, t0};
-    const int tw = target ? target->width() : defaultWidth;
-    const int th = target ? target->height() : defaultHeight;
-    const Rect px = cam.PixelRect(tw, th);
-    const float aspect = px.height > 0 ? px.width / px.height : 1.0f;
-    const Mat4 viewProj = cam.Projection(aspect) * cam.View();
-    const FrustumPlanes planes = CalculateFrustumPlanes(viewProj);
+// The camera pass, step by step: cull, draw the frame's shadow map once, set
+// up the target, sort, upload the instances, draw the opaque runs, the sky,
+// the blended items and particles back to front, then the sprites.
 
-    // Culling (also counted when headless).
-    std::vector<uint32_t> opaque, blended;
-    for (uint32_t i = 0; i < m.items.size(); ++i) {
-        const Item& it = m.items[i];
-        if (!(cam.cullingMask & (1u << (it.draw.layer & 31)))) continue;
-        if (!TestPlanesAABB(planes, it.bounds)) continue;
-        (it.draw.material->effectiveBlend() == BlendMode::Opaque ? opaque : blended).push_back(i);
+void RenderServer::Impl::CullItems(CameraPass& p) {
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        if (!(p.cam.cullingMask & (1u << (it.draw.layer & 31)))) continue;
+        if (!TestPlanesAABB(p.planes, it.bounds)) continue;
+        (it.draw.material->effectiveBlend() == BlendMode::Opaque ? p.opaque : p.blended).push_back(i);
     }
-    m.stats.visible += static_cast<int>(opaque.size() + blended.size());
-    if (!HasGpu() || px.width <= 0 || px.height <= 0) {
-        m.stats.visible += static_cast<int>(m.sprites.Visible(cam, planes).size());
-        m.stats.cpuMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        return;
-    }
-    for (uint32_t i : opaque) m.items[i].draw.mesh->EnsureUploaded();
-    for (uint32_t i : blended) m.items[i].draw.mesh->EnsureUploaded();
+}
 
-    // The frame's shadow map: drawn by the first camera that receives shadows.
-    bool shadowsOn = m.hasSun && m.sun.shadows && m.sun.shadowStrength > 0 && cam.shadows;
-    if (shadowsOn && !m.shadowDrawn) {
-        for (const Item& it : m.items) it.draw.mesh->EnsureUploaded();
-        m.shadowMatrix = m.hasShadowView ? m.ShadowPass(m.shadowView, m.shadowAspect) : m.ShadowPass(cam, aspect);
-        m.shadowDrawn = true;
-    }
-    const Mat4 shadowMatrix = shadowsOn ? m.shadowMatrix : Mat4(1);
-
-    const GLuint fbo = target ? target->Framebuffer() : 0;
+void RenderServer::Impl::BeginTarget(const CameraPass& p) {
+    const CameraParams& cam = p.cam;
+    const GLuint fbo = p.target ? p.target->Framebuffer() : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    const GLint vx = static_cast<GLint>(px.x), vy = static_cast<GLint>(px.y);
-    const GLsizei vw = static_cast<GLsizei>(px.width), vh = static_cast<GLsizei>(px.height);
+    const GLint vx = static_cast<GLint>(p.px.x), vy = static_cast<GLint>(p.px.y);
+    const GLsizei vw = static_cast<GLsizei>(p.px.width), vh = static_cast<GLsizei>(p.px.height);
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
@@ -704,7 +813,7 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     switch (cam.clearFlags) {
     case ClearFlags::Skybox: {
-        const Color& h = m.env.sky.horizon;
+        const Color& h = env.sky.horizon;
         glClearColor(h.r, h.g, h.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
@@ -723,123 +832,195 @@ void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, i
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glEnable(GL_CULL_FACE);
+}
 
-    // Opaque: sort by state, one instanced draw per run of equal state.
-    m.states.resize(m.items.size());
-    for (uint32_t i : opaque) m.states[i] = StateOf(m.items[i].draw);
-    std::sort(opaque.begin(), opaque.end(), [&](uint32_t a, uint32_t b) { return m.states[a] < m.states[b]; });
-    // Blended: back to front (by box centre), drawn one by one after the sky.
-    std::vector<std::pair<float, int>> backToFront; // distance, index (>= 0 item, < 0 particle -1-k)
-    for (uint32_t i : blended)
-        backToFront.push_back({glm::length(m.items[i].bounds.Center() - cam.position), static_cast<int>(i)});
-    for (size_t k = 0; k < m.particles.size(); ++k) {
-        const ParticleDraw& p = m.particles[k];
-        if (!(cam.cullingMask & (1u << (p.layer & 31)))) continue;
-        Bounds b = p.emitter->worldBounds();
-        if (!TestPlanesAABB(planes, b)) continue;
-        backToFront.push_back({glm::length(b.Center() - cam.position), -1 - static_cast<int>(k)});
+// Opaque: sorted by state (the shader variant's choices included), one
+// instanced draw per run of equal state.
+void RenderServer::Impl::SortOpaque(CameraPass& p) {
+    states.resize(items.size());
+    for (uint32_t i : p.opaque) {
+        states[i] = StateOf(items[i].draw);
+        ChooseLighting(states[i], items[i].bounds, p.shadowsOn);
     }
-    std::sort(backToFront.begin(), backToFront.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(p.opaque.begin(), p.opaque.end(), [&](uint32_t a, uint32_t b) { return states[a] < states[b]; });
+}
 
-    m.instanceData.clear();
-    for (uint32_t i : opaque) PushInstance(m.instanceData, m.items[i].draw.model, m.items[i].draw.material->mainColor());
-    for (const auto& [d, idx] : backToFront)
+// Blended items and particles: back to front (by box centre), drawn one by one after the sky.
+void RenderServer::Impl::SortBlended(CameraPass& p) {
+    for (uint32_t i : p.blended)
+        p.backToFront.push_back({glm::length(items[i].bounds.Center() - p.cam.position), static_cast<int>(i)});
+    for (size_t k = 0; k < particles.size(); ++k) {
+        const ParticleDraw& pd = particles[k];
+        if (!(p.cam.cullingMask & (1u << (pd.layer & 31)))) continue;
+        Bounds b = pd.emitter->worldBounds();
+        if (!TestPlanesAABB(p.planes, b)) continue;
+        p.backToFront.push_back({glm::length(b.Center() - p.cam.position), -1 - static_cast<int>(k)});
+    }
+    std::sort(p.backToFront.begin(), p.backToFront.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+}
+
+// Every instance of the pass in one buffer: the opaque runs, then the blended items.
+void RenderServer::Impl::UploadPassInstances(const CameraPass& p) {
+    instanceData.clear();
+    for (uint32_t i : p.opaque) PushInstance(instanceData, items[i].draw.model, items[i].draw.material->mainColor());
+    for (const auto& [d, idx] : p.backToFront)
         if (idx >= 0) {
-            const DrawItem& di = m.items[static_cast<size_t>(idx)].draw;
-            PushInstance(m.instanceData, di.model, di.material->mainColor());
+            const DrawItem& di = items[static_cast<size_t>(idx)].draw;
+            PushInstance(instanceData, di.model, di.material->mainColor());
         }
-    m.UploadInstances(m.instanceData.data(), m.instanceData.size());
+    UploadInstances(instanceData.data(), instanceData.size());
+}
 
-    m.SetSurfaceFrameUniforms(cam, viewProj, shadowMatrix, shadowsOn);
+void RenderServer::Impl::DrawOpaque(const CameraPass& p) {
     size_t start = 0;
-    while (start < opaque.size()) {
-        const BatchState& st = m.states[opaque[start]];
+    while (start < p.opaque.size()) {
+        const BatchState& st = states[p.opaque[start]];
         size_t end = start + 1;
-        while (end < opaque.size() && m.states[opaque[end]] == st) ++end;
-        m.SetSurfaceState(st);
-        if (!st.receiveShadows) glUniform1f(m.surface.shadowStrength, 0.0f);
-        m.BindInstanceAttribs(st.mesh->Vao(), start);
-        m.DrawMesh(*st.mesh, st.part, static_cast<GLsizei>(end - start));
-        if (!st.receiveShadows && shadowsOn) glUniform1f(m.surface.shadowStrength, m.sun.shadowStrength);
+        while (end < p.opaque.size() && states[p.opaque[end]] == st) ++end;
+        if (UseSurface(st)) {
+            SetSurfaceState(st);
+            BindInstanceAttribs(st.mesh->Vao(), start);
+            DrawMesh(*st.mesh, st.part, static_cast<GLsizei>(end - start));
+        }
         start = end;
     }
+}
 
-    if (cam.clearFlags == ClearFlags::Skybox) m.DrawSky(viewProj);
+void RenderServer::Impl::DrawBlendedItem(const CameraPass& p, const Item& it, size_t instance) {
+    const DrawItem& di = it.draw;
+    BatchState st = StateOf(di);
+    ChooseLighting(st, it.bounds, p.shadowsOn);
+    glBlendFunc(GL_SRC_ALPHA, di.material->effectiveBlend() == BlendMode::Additive ? GL_ONE
+                                                                                 : GL_ONE_MINUS_SRC_ALPHA);
+    if (!UseSurface(st)) return;
+    SetSurfaceState(st);
+    BindInstanceAttribs(di.mesh->Vao(), instance);
+    DrawMesh(*di.mesh, di.part, 1);
+}
 
-    // Blended items and particles.
-    if (!backToFront.empty()) {
-        glEnable(GL_BLEND);
-        glDepthMask(GL_FALSE);
-        size_t instance = opaque.size();
-        Mat3 camRot = glm::mat3_cast(cam.rotation);
-        Vec3 right = camRot[0], up = camRot[1];
-        std::vector<float> pdata;
-        for (const auto& [d, idx] : backToFront) {
-            if (idx >= 0) {
-                const DrawItem& di = m.items[static_cast<size_t>(idx)].draw;
-                BatchState st = StateOf(di);
-                glBlendFunc(GL_SRC_ALPHA, di.material->effectiveBlend() == BlendMode::Additive ? GL_ONE
-                                                                                             : GL_ONE_MINUS_SRC_ALPHA);
-                glUseProgram(m.surface.id);
-                m.SetSurfaceState(st);
-                glUniform1f(m.surface.shadowStrength,
-                            shadowsOn && di.receiveShadows ? std::clamp(m.sun.shadowStrength, 0.0f, 1.0f) : 0.0f);
-                m.BindInstanceAttribs(di.mesh->Vao(), instance++);
-                m.DrawMesh(*di.mesh, di.part, 1);
-            } else {
-                const ParticleDraw& p = m.particles[static_cast<size_t>(-1 - idx)];
-                const ParticleEmitter& e = *p.emitter;
-                pdata.clear();
-                const auto& pos = e.Positions();
-                const auto& size = e.sizes();
-                const auto& col = e.colors();
-                for (int i = 0; i < e.count(); ++i) {
-                    size_t k = static_cast<size_t>(i);
-                    pdata.insert(pdata.end(), {pos[k].x, pos[k].y, pos[k].z, size[k], col[k].r, col[k].g, col[k].b,
-                                               col[k].a});
-                }
-                // Particles have their own stream buffer, orphaned for every emitter.
-                glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pdata.size() * sizeof(float)), pdata.data(),
-                             GL_STREAM_DRAW);
-                glBindVertexArray(m.quadVao);
-                glEnableVertexAttribArray(3);
-                glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-                glVertexAttribDivisor(3, 1);
-                glEnableVertexAttribArray(4);
-                glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                                      reinterpret_cast<void*>(4 * sizeof(float)));
-                glVertexAttribDivisor(4, 1);
-                glUseProgram(m.particleProg);
-                glUniformMatrix4fv(m.pViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-                glUniform3fv(m.pRight, 1, glm::value_ptr(right));
-                glUniform3fv(m.pUp, 1, glm::value_ptr(up));
-                const Material* mat = p.material;
-                const Texture* tex = mat ? mat->mainTexture().get() : nullptr;
-                glUniform1i(m.pHasTex, tex && tex->GlId() ? 1 : 0);
-                glBindTexture(GL_TEXTURE_2D, tex && tex->GlId() ? tex->GlId() : m.white->GlId());
-                Color tint = mat ? mat->mainColor() : Color{};
-                glUniform4f(m.pTint, tint.r, tint.g, tint.b, tint.a);
-                bool additive = mat && mat->effectiveBlend() == BlendMode::Additive;
-                glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-                glDisable(GL_CULL_FACE);
-                glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, e.count());
-                m.stats.drawCalls++;
-                m.stats.particles += e.count();
-                m.stats.triangles += 2LL * e.count();
-                glBindVertexArray(0);
-            }
-        }
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+void RenderServer::Impl::DrawParticles(const CameraPass& p, const ParticleDraw& pd) {
+    Mat3 camRot = glm::mat3_cast(p.cam.rotation);
+    Vec3 right = camRot[0], up = camRot[1];
+    std::vector<float>& pdata = particleData;
+    const ParticleEmitter& e = *pd.emitter;
+    pdata.clear();
+    const auto& pos = e.Positions();
+    const auto& size = e.sizes();
+    const auto& col = e.colors();
+    for (int i = 0; i < e.count(); ++i) {
+        size_t k = static_cast<size_t>(i);
+        pdata.insert(pdata.end(), {pos[k].x, pos[k].y, pos[k].z, size[k], col[k].r, col[k].g, col[k].b,
+                                   col[k].a});
     }
-    m.sprites.Draw(cam, viewProj, planes, m.white->GlId(), m.stats);
+    // Particles have their own stream buffer, orphaned for every emitter.
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pdata.size() * sizeof(float)), pdata.data(),
+                 GL_STREAM_DRAW);
+    glBindVertexArray(quadVao);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribDivisor(3, 1);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(4, 1);
+    glUseProgram(particleProg);
+    glUniformMatrix4fv(pViewProj, 1, GL_FALSE, glm::value_ptr(p.viewProj));
+    glUniform3fv(pRight, 1, glm::value_ptr(right));
+    glUniform3fv(pUp, 1, glm::value_ptr(up));
+    const Material* mat = pd.material;
+    const Texture* tex = mat ? mat->mainTexture().get() : nullptr;
+    glUniform1i(pHasTex, tex && tex->GlId() ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, tex && tex->GlId() ? tex->GlId() : white->GlId());
+    Color tint = mat ? mat->mainColor() : Color{};
+    glUniform4f(pTint, tint.r, tint.g, tint.b, tint.a);
+    bool additive = mat && mat->effectiveBlend() == BlendMode::Additive;
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, e.count());
+    stats.drawCalls++;
+    stats.particles += e.count();
+    stats.triangles += 2LL * e.count();
+    glBindVertexArray(0);
+    surface = nullptr; // the particle program is bound now
+}
 
+void RenderServer::Impl::DrawBlended(const CameraPass& p) {
+    if (p.backToFront.empty()) return;
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    size_t instance = p.opaque.size();
+    for (const auto& [d, idx] : p.backToFront) {
+        if (idx >= 0) DrawBlendedItem(p, items[static_cast<size_t>(idx)], instance++);
+        else DrawParticles(p, particles[static_cast<size_t>(-1 - idx)]);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void RenderServer::Impl::EndTarget() {
     glBindVertexArray(0);
     glUseProgram(0);
+    surface = nullptr;
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_CULL_FACE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RenderServer::RenderCamera(const CameraParams& cam, RenderTarget* target, int defaultWidth, int defaultHeight) {
+    auto t0 = std::chrono::steady_clock::now();
+    Impl& m = *impl_;
+    const int camIndex = m.stats.cameras++;
+    struct CameraTimer {
+        RenderStats& s;
+        int index;
+        std::chrono::steady_clock::time_point t0;
+        ~CameraTimer() {
+            if (index < RenderStats::kTimedCameras)
+                s.cameraMs[index] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        }
+    } timer{m.stats, camIndex, t0};
+    Impl::CameraPass pass(cam);
+    pass.target = target;
+    const int tw = target ? target->width() : defaultWidth;
+    const int th = target ? target->height() : defaultHeight;
+    pass.px = cam.PixelRect(tw, th);
+    const Rect& px = pass.px;
+    pass.aspect = px.height > 0 ? px.width / px.height : 1.0f;
+    pass.viewProj = cam.Projection(pass.aspect) * cam.View();
+    pass.planes = CalculateFrustumPlanes(pass.viewProj);
+    const FrustumPlanes& planes = pass.planes;
+
+    // Culling (also counted when headless).
+    m.CullItems(pass);
+    m.stats.visible += static_cast<int>(pass.opaque.size() + pass.blended.size());
+    if (!HasGpu() || px.width <= 0 || px.height <= 0) {
+        m.stats.visible += static_cast<int>(m.sprites.Visible(cam, planes).size());
+        m.stats.cpuMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return;
+    }
+    for (uint32_t i : pass.opaque) m.items[i].draw.mesh->EnsureUploaded();
+    for (uint32_t i : pass.blended) m.items[i].draw.mesh->EnsureUploaded();
+
+    // The frame's shadow map: drawn by the first camera that receives shadows.
+    pass.shadowsOn = m.hasSun && m.sun.shadows && m.sun.shadowStrength > 0 && cam.shadows;
+    if (pass.shadowsOn && !m.shadowDrawn) {
+        for (const Item& it : m.items) it.draw.mesh->EnsureUploaded();
+        m.shadowMatrix = m.hasShadowView ? m.ShadowPass(m.shadowView, m.shadowAspect) : m.ShadowPass(cam, pass.aspect);
+        m.shadowDrawn = true;
+    }
+
+    m.BeginTarget(pass);
+    m.BeginSurfaceFrame(cam, pass.viewProj, pass.shadowsOn ? m.shadowMatrix : Mat4(1), pass.shadowsOn);
+    m.SortOpaque(pass);
+    m.SortBlended(pass);
+    m.UploadPassInstances(pass);
+    m.DrawOpaque(pass);
+    if (cam.clearFlags == ClearFlags::Skybox) m.DrawSky(pass.viewProj);
+    m.DrawBlended(pass);
+    m.sprites.Draw(cam, pass.viewProj, planes, m.white->GlId(), m.stats);
+
+    m.EndTarget();
     gl::CheckError("RenderServer::RenderCamera");
     m.stats.cpuMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }

@@ -23,6 +23,29 @@ namespace ic {
 namespace {
 RenderSubsystem* gCurrent = nullptr;
 
+// A camera whose whole view a later one clears and draws over (in drawing
+// order, on the same target) leaves nothing on screen: it is not drawn.
+std::vector<Camera*> SeenCameras(const std::vector<Camera*>& cams) {
+    auto clamped = [](const Rect& r) {
+        const float x0 = std::clamp(r.x, 0.0f, 1.0f), y0 = std::clamp(r.y, 0.0f, 1.0f);
+        const float x1 = std::clamp(r.x + r.width, 0.0f, 1.0f), y1 = std::clamp(r.y + r.height, 0.0f, 1.0f);
+        return Rect{x0, y0, x1 - x0, y1 - y0};
+    };
+    std::vector<Camera*> seen;
+    for (size_t i = 0; i < cams.size(); ++i) {
+        const Rect a = clamped(cams[i]->rect);
+        bool hidden = false;
+        for (size_t j = i + 1; j < cams.size() && !hidden; ++j) {
+            const Camera* c = cams[j];
+            if (c->clearFlags != ClearFlags::Skybox && c->clearFlags != ClearFlags::SolidColor) continue;
+            const Rect b = clamped(c->rect);
+            hidden = b.x <= a.x && b.y <= a.y && b.x + b.width >= a.x + a.width && b.y + b.height >= a.y + a.height;
+        }
+        if (!hidden) seen.push_back(cams[i]);
+    }
+    return seen;
+}
+
 const char* ModeName(WindowMode m) {
     switch (m) {
     case WindowMode::Windowed: return "windowed";
@@ -196,14 +219,15 @@ void RenderSubsystem::Render() {
     const bool scaled = draw && server_.HasGpu() && !cams.empty() && (sw < w || sh < h);
     if (scaled && (scaled_.width() != sw || scaled_.height() != sh) && !scaled_.Create(sw, sh)) scaled_.Release();
     if (scaled && scaled_.Framebuffer()) {
-        for (Camera* c : cams) server_.RenderCamera(c->params(), &scaled_, w, h);
+        for (Camera* c : SeenCameras(cams)) server_.RenderCamera(c->params(), &scaled_, w, h);
         // Up to the window's size; the GUI is drawn over it at full resolution.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.Framebuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else if (draw) {
-        for (Camera* c : cams) server_.RenderCamera(c->params(), nullptr, w, h);
+        // Without GL every camera is culled, for the statistics of what each would draw.
+        for (Camera* c : server_.HasGpu() ? SeenCameras(cams) : cams) server_.RenderCamera(c->params(), nullptr, w, h);
     }
     lastStats_ = server_.stats();
     server_.EndFrame();

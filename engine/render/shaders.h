@@ -4,6 +4,14 @@
 namespace ic::shaders {
 
 // Lit/unlit/terrain surface shader, instanced: locations 3-6 model matrix columns, 7 colour.
+// The fragment shader is compiled in variants, each for what one run of draws
+// needs (a software rasteriser pays for every branch it could take, taken or
+// not), chosen by defines put before it (see SurfaceVariantDefines):
+//   IC_MODE 0 lit, 1 unlit, 2 terrain;  IC_TEXTURED 0 when the main texture is
+//   plain white;  IC_SHADOWS 0 when nothing drawn can lie in the sun's shadow
+//   map;  IC_POINT_LIGHTS 0..8 point lights reaching the draws (u_PointPos/
+//   u_PointColor in the order given);  IC_FOG 0 off, 1 linear, 2 exp, 3 exp2.
+// Each variant computes exactly what the general shader computed for such draws.
 inline constexpr const char* kSurfaceVertex = R"GLSL(
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
@@ -49,13 +57,11 @@ in vec4 v_ShadowPos;
 uniform sampler2D u_MainTex;
 uniform sampler2D u_FarTex;    // terrain: the far ground
 uniform sampler2DShadow u_ShadowMap;
-uniform int u_Mode;            // 0 lit, 1 unlit, 2 terrain
 uniform vec3 u_LightDir;       // towards the light
 uniform vec3 u_LightColor;     // colour * intensity; zero without a light
 uniform float u_ShadowStrength;
 uniform float u_ShadowBias;
 uniform vec2 u_ShadowTexel;
-uniform int u_PointCount;
 uniform vec4 u_PointPos[8];    // xyz position, w range
 uniform vec3 u_PointColor[8];
 uniform vec3 u_AmbientSky;
@@ -86,8 +92,13 @@ float ShadowFactor(vec3 n) {
 void main() {
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
+#if IC_TEXTURED || IC_MODE == 2
     vec4 tex = texture(u_MainTex, v_UV);
-    if (u_Mode == 2) {
+#else
+    vec4 tex = vec4(1.0); // what the plain white texture gives
+#endif
+#if IC_MODE == 2
+    {
         // Near the centre point the detail texture, far from it the far ground.
         vec4 far = texture(u_FarTex, v_UV0 * u_FarST.xy + u_FarST.zw);
         vec4 nearColour = tex;
@@ -95,20 +106,24 @@ void main() {
         float d = distance(v_WorldPos, u_Centre.xyz);
         tex = mix(nearColour, far, smoothstep(u_TerrainParams.y * 0.5, u_TerrainParams.y, d));
     }
+#endif
     vec4 albedo = tex * v_Color * vec4(u_Dye, 1.0);
     vec3 col;
-    if (u_Mode == 1) {
-        col = albedo.rgb;
-    } else {
+#if IC_MODE == 1
+    col = albedo.rgb;
+#else
+    {
         vec3 light = mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5);
         float ndl = max(dot(n, u_LightDir), 0.0);
         float sh = 1.0;
+#if IC_SHADOWS
         if (ndl > 0.0 && u_ShadowStrength > 0.0) sh = mix(1.0, ShadowFactor(n), u_ShadowStrength);
+#endif
         light += u_LightColor * (ndl * sh);
         vec3 v = normalize(u_CameraPos - v_WorldPos);
         vec3 h = normalize(u_LightDir + v);
         vec3 spec = u_LightColor * (pow(max(dot(n, h), 0.0), 8.0 + 120.0 * u_Gloss) * u_Gloss * sh);
-        for (int i = 0; i < u_PointCount; ++i) {
+        for (int i = 0; i < IC_POINT_LIGHTS; ++i) {
             vec3 l = u_PointPos[i].xyz - v_WorldPos;
             float dist = length(l);
             float att = clamp(1.0 - dist / u_PointPos[i].w, 0.0, 1.0);
@@ -116,15 +131,21 @@ void main() {
         }
         col = albedo.rgb * light + spec;
     }
+#endif
     col += u_Emission;
-    if (u_Fog.x > 0.5) {
+#if IC_FOG
+    {
         float dist = length(u_CameraPos - v_WorldPos);
-        float f;
-        if (u_Fog.x < 1.5) f = clamp((u_Fog.w - dist) / max(u_Fog.w - u_Fog.z, 1e-3), 0.0, 1.0);
-        else if (u_Fog.x < 2.5) f = exp(-u_Fog.y * dist);
-        else f = exp(-(u_Fog.y * dist) * (u_Fog.y * dist));
+#if IC_FOG == 1
+        float f = clamp((u_Fog.w - dist) / max(u_Fog.w - u_Fog.z, 1e-3), 0.0, 1.0);
+#elif IC_FOG == 2
+        float f = exp(-u_Fog.y * dist);
+#else
+        float f = exp(-(u_Fog.y * dist) * (u_Fog.y * dist));
+#endif
         col = mix(u_FogColor, col, f);
     }
+#endif
     o_Color = vec4(col, albedo.a);
 }
 )GLSL";
