@@ -206,6 +206,7 @@ void ParticleSystem::ApplySettings() {
     s.colorOverLifeStart = {1, 1, 1, 1};
     s.colorOverLifeEnd = colorOverLifetimeEnd;
     s.drag = drag;
+    s.orbitalSpeed = orbitalSpeed;
     material_ = Material(ShaderKind::Particle);
     material_.SetBlendMode(additive ? BlendMode::Additive : BlendMode::AlphaBlend);
     if (texture) material_.SetTexture("_MainTex", texture.get());
@@ -215,6 +216,10 @@ void ParticleSystem::ApplySettings() {
 void ParticleSystem::Awake() {
     ApplySettings();
     if (playOnAwake) emitter_.Play();
+}
+
+void ParticleSystem::OnEnable() {
+    if (playOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() { emitter_.Stop(true); }
@@ -503,6 +508,7 @@ void RegisterRenderTypes() {
         .Field("sizeOverLifetimeEnd", &ParticleSystem::sizeOverLifetimeEnd)
         .Field("colorOverLifetimeEnd", &ParticleSystem::colorOverLifetimeEnd)
         .Field("drag", &ParticleSystem::drag)
+        .Field("orbitalSpeed", &ParticleSystem::orbitalSpeed)
         .Field("texture", &ParticleSystem::texture)
         .Field("additive", &ParticleSystem::additive)
         .Handler("Play", &ParticleSystem::Play)

@@ -37,10 +37,13 @@ public:
     float sizeOverLifetimeEnd = 1; // size multiplier at death (1 at birth)
     Color colorOverLifetimeEnd{1, 1, 1, 1};
     float drag = 0;
+    float orbitalSpeed = 0;        // degrees per second about the emitter's +Z axis
     AssetRef<Texture> texture;
     bool additive = false;
 
     void Awake() override;
+    // A playOnAwake system plays again each time its object is switched back on.
+    void OnEnable() override;
     void OnDisable() override;
 
     void Play();

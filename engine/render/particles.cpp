@@ -93,6 +93,10 @@ void ParticleEmitter::Simulate(float dt, const Mat4& world) {
     // Age and move the live particles; remove the dead by swapping with the last.
     const Vec3 gravity(0, -9.81f * s.gravityModifier, 0);
     const float dragKeep = std::max(0.0f, 1.0f - s.drag * dt);
+    const bool orbit = s.orbitalSpeed != 0;
+    const Vec3 centre = Vec3(world_[3]);
+    const Quat turn = orbit ? glm::angleAxis(s.orbitalSpeed * kDeg2Rad * dt, SafeNormalize(Vec3(world_[2])))
+                            : Quat(1, 0, 0, 0);
     for (size_t i = 0; i < position_.size();) {
         age_[i] += dt;
         if (age_[i] >= life_[i]) {
@@ -117,6 +121,10 @@ void ParticleEmitter::Simulate(float dt, const Mat4& world) {
         }
         velocity_[i] = (velocity_[i] + gravity * dt) * dragKeep;
         position_[i] += velocity_[i] * dt;
+        if (orbit) {
+            position_[i] = centre + turn * (position_[i] - centre);
+            velocity_[i] = turn * velocity_[i];
+        }
         float t = age_[i] / life_[i];
         size_[i] = startSize_[i] * (s.sizeOverLifeStart + (s.sizeOverLifeEnd - s.sizeOverLifeStart) * t);
         Color m = Lerp(s.colorOverLifeStart, s.colorOverLifeEnd, t);

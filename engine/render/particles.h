@@ -39,6 +39,9 @@ struct ParticleSettings {
     Color colorOverLifeStart{1, 1, 1, 1};             // colour multiplier at birth
     Color colorOverLifeEnd{1, 1, 1, 1};               // and at death
     float drag = 0;           // fraction of velocity lost per second
+    // Degrees per second the particles turn about the emitter's +Z axis through
+    // its current position (a swirl); positive turns counter-clockwise seen from +Z.
+    float orbitalSpeed = 0;
 };
 
 class ParticleEmitter {

@@ -61,4 +61,8 @@ bool AddImageFill(ic::GameObject* obj, float delta) {
     return WriteField(*image, "fillAmount", now.get<float>() + delta);
 }
 
+void ShakeCamera(ic::Vec3 position, float strength, float reach) {
+    if (CombatHooks::shake) CombatHooks::shake(position, strength, reach);
+}
+
 } // namespace game

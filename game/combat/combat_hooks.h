@@ -9,6 +9,8 @@
 //                      "Mode" = 1 on the first active "GameUI" behaviour
 //   AddImageFill       lowers or raises the "fillAmount" of the UI "Image" on
 //                      an object (the image clamps it to 0..1)
+//   ShakeCamera        tells `shake` (the orbit camera) of a blast or heavy hit:
+//                      where, how hard (0..1) and how far it is felt
 #pragma once
 
 #include "engine/core/engine.h"
@@ -21,7 +23,10 @@ namespace game {
 struct CombatHooks {
     static inline std::function<void()> enemyKilled;
     static inline std::function<void()> gameOver;
+    static inline std::function<void(ic::Vec3 position, float strength, float reach)> shake;
 };
+
+void ShakeCamera(ic::Vec3 position, float strength, float reach);
 
 void ReportEnemyKilled();
 void ShowGameOver();

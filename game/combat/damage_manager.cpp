@@ -44,10 +44,13 @@ void DamageManager::ApplyDamage(int damage, ic::GameObject* killer) {
         ic::AudioSource::PlayClipAtPoint(HitSound[size_t(ic::Random::Range(0, int(HitSound.size())))],
                                          transform().position());
     HP -= damage;
+    if (!player) HitFlash();
     const int half = int(float(HPmax) * 0.5f);
     if (player) {
         AddImageFill(healthbar.get(), -float(damage) * 0.00025f);
         PlayerHP -= damage;
+        // A heavy hit (a rocket's, a cannon's) jolts the camera; rifle fire does not.
+        if (damage >= kHeavyHit) ShakeCamera(transform().position(), std::min(1.0f, float(damage) / 400), 30);
         if (PlayerHP < half) StartFire();
         if (PlayerHP <= 0) {
             CallDeathHook(killerRef.get());
@@ -88,6 +91,30 @@ void DamageManager::Dead() {
     }
     gameObject().SetActive(false);
     Invoke("distroy", 3);
+}
+
+void DamageManager::HitFlash() {
+    if (flashed_.empty())
+        for (ic::MeshRenderer* r : gameObject().GetComponentsInChildren<ic::MeshRenderer>()) {
+            ic::Material* m = r->material();
+            if (!m) continue;
+            flashed_.push_back({ic::Ref<ic::Renderer>(r), m->GetColor("_EmissionColor"), m->IsKeywordEnabled("_EMISSION")});
+            m->SetColor("_EmissionColor", {0.9f, 0.85f, 0.8f, 1});
+            m->EnableKeyword("_EMISSION");
+        }
+    CancelInvoke("EndHitFlash");
+    Invoke("EndHitFlash", kHitFlashSeconds);
+}
+
+void DamageManager::EndHitFlash() {
+    for (const Flashed& f : flashed_) {
+        ic::Renderer* r = f.renderer.get();
+        ic::Material* m = r ? r->material() : nullptr;
+        if (!m) continue;
+        m->SetColor("_EmissionColor", f.emission);
+        if (!f.emissionOn) m->DisableKeyword("_EMISSION");
+    }
+    flashed_.clear();
 }
 
 void DamageManager::distroy() {

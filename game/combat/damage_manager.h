@@ -14,6 +14,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
 #include "packages/weapons/damageable.h"
 
 #include <vector>
@@ -31,19 +32,32 @@ class DamageManager : public ic::Behaviour, public kit::Damageable {
     ic::Ref<ic::GameObject> healthbar;
 
     static constexpr int kPlayerStartHP = 4000;
+    static constexpr int kHeavyHit = 60; // damage from which a hit on the player shakes the camera
 
     void Start() override;
     void ApplyDamage(int damage, ic::GameObject* killer) override;
     void Dead();
     void distroy();
+    // A hit on anything but the player's bodies lights its meshes up for
+    // kHitFlashSeconds; this puts their own glow back.
+    void EndHitFlash();
+    static constexpr float kHitFlashSeconds = 0.08f;
 
     bool IsPlayerBody() const;
     int hpMax() const { return HPmax; }
+    bool flashing() const { return !flashed_.empty(); }
 
   private:
+    struct Flashed {
+        ic::Ref<ic::Renderer> renderer;
+        ic::Color emission;
+        bool emissionOn = false;
+    };
     void CallDeathHook(ic::GameObject* killer);
     void StartFire();
+    void HitFlash();
     int HPmax = 0;
+    std::vector<Flashed> flashed_; // the meshes lit by the current hit flash and their own glow
 };
 
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
+#include "game/combat/combat_hooks.h"
 
 namespace game {
 
@@ -12,6 +13,8 @@ void Explosions::Start() { Invoke("Exlode", ExplosionDelay); }
 void Explosions::Exlode() {
     ic::Transform& t = transform();
     const ic::Vec3 c = t.position() + CenterOffset;
+    // Felt well beyond its push: full strength at the centre, none 6 radii out.
+    ShakeCamera(c, 0.8f, std::max(Radius, 5.0f) * 6);
     // A blast without a radius reaches nothing (and would divide by zero).
     std::vector<ic::Collider*> hits;
     if (Radius > 0) hits = ic::Physics::OverlapSphere(c, Radius, DetectLayer.bits);

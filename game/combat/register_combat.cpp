@@ -26,7 +26,8 @@ void RegisterCombatTypes() {
         .Field("OnFireParticle", &DamageManager::OnFireParticle)
         .Field("healthbar", &DamageManager::healthbar)
         .Handler("Dead", &DamageManager::Dead)
-        .Handler("distroy", &DamageManager::distroy);
+        .Handler("distroy", &DamageManager::distroy)
+        .Handler("EndHitFlash", &DamageManager::EndHitFlash);
     r.Component<FlightOnDead>("FlightOnDead");
     r.Component<EnemyDead>("EnemyDead").Field("ScoreAdd", &EnemyDead::ScoreAdd);
     r.Component<PlayerDead>("PlayerDead");

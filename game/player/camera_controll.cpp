@@ -3,6 +3,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "game/combat/combat_hooks.h"
 #include "packages/joystick/virtual_input.h"
 
 #include <algorithm>
@@ -18,6 +19,32 @@ constexpr const char* kLookX = "Mouse X";
 constexpr const char* kLookY = "Mouse Y";
 constexpr const char* kZoom = "Mouse ScrollWheel";
 } // namespace
+
+void CameraShake::Add(float amount) {
+    if (!(amount > 0)) return; // also refuses NaN
+    strength_ = std::min(1.0f, strength_ + amount);
+}
+
+Vec3 CameraShake::Step(float dt) {
+    if (dt > 0) {
+        strength_ = std::max(0.0f, strength_ - decay * dt);
+        time_ += dt;
+    }
+    if (strength_ <= 0) return Vec3(0.0f);
+    const float a = strength_ * strength_ * amplitude;
+    // Two unrelated frequencies per axis: a jitter without a visible rhythm.
+    const float sx = std::sin(time_ * 47.0f) * 0.6f + std::sin(time_ * 83.0f + 1.7f) * 0.4f;
+    const float sy = std::sin(time_ * 59.0f + 0.6f) * 0.6f + std::sin(time_ * 97.0f + 2.9f) * 0.4f;
+    return Vec3(sx * a, sy * a, 0);
+}
+
+void CameraControll::Shake(const Vec3& where, float strength, float reach) {
+    if (!(reach > 0)) return;
+    for (CameraControll* c : ic::FindObjectsOfType<CameraControll>()) {
+        const float d = glm::distance(c->transform().position(), where);
+        if (d < reach) c->shake_.Add(strength * (1 - d / reach));
+    }
+}
 
 void CameraControll::Start() {
     const Vec3 e = transform().eulerAngles();
@@ -113,7 +140,7 @@ void CameraControll::LateUpdate() {
     const Vec3 from = t->position();
     const Vec3 goal = from + rotation * Vec3(0, 0, -distance);
     const float f = std::min(dt * float(cameraSpeed), 1.0f);
-    Vec3 at = ic::Lerp(transform().position(), goal, f);
+    Vec3 at = ic::Lerp(transform().position() - shakeOffset_, goal, f);
 
     if (collisionLayers.bits != 0) {
         const Vec3 away = at - from;
@@ -123,12 +150,14 @@ void CameraControll::LateUpdate() {
                                                       collisionLayers.bits, ic::QueryTriggerInteraction::Ignore))
             at = from + away / length * hit.distance;
     }
-    transform().setPosition(at);
+    shakeOffset_ = rotation * shake_.Step(dt);
+    transform().setPosition(at + shakeOffset_);
     transform().setRotation(rotation);
 }
 
 void CameraControll::Register() {
     using C = CameraControll;
+    CombatHooks::shake = &CameraControll::Shake;
     ic::Registry::Get()
         .Component<C>("CameraControll")
         .Field("target", &C::target)

@@ -21,6 +21,9 @@
 // target toward the camera after each glide; when it hits, the camera is pulled
 // in at once to where the sphere touched, so it never sits behind a wall or
 // inside a building. It glides back out when the way is free again.
+//
+// Heavy hits and explosions shake the camera (Shake): a small offset along the
+// camera's own axes, added on top of its glide and gone within a second.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -30,6 +33,23 @@ class TouchPad;
 }
 
 namespace game {
+
+// A decaying shake: Add() raises the strength (at most 1); each Step() lowers it
+// by `decay` per second and gives an offset of at most strength² × `amplitude`
+// metres in the camera's x/y plane, zero once the strength has run out.
+class CameraShake {
+  public:
+    float amplitude = 0.3f; // metres at full strength
+    float decay = 1.8f;     // strength lost per second
+
+    void Add(float amount);
+    ic::Vec3 Step(float dt);
+    float strength() const { return strength_; }
+
+  private:
+    float strength_ = 0;
+    float time_ = 0;
+};
 
 class CameraControll : public ic::Behaviour {
   public:
@@ -51,6 +71,11 @@ class CameraControll : public ic::Behaviour {
     void Start() override;
     void LateUpdate() override;
 
+    // Shakes every orbit camera within `reach` metres of `where`, by `strength`
+    // (0..1) near it, less with the distance.
+    static void Shake(const ic::Vec3& where, float strength, float reach);
+    const CameraShake& shake() const { return shake_; }
+
     static float ClampAngle(float angle, float min, float max);
     static void Register();
 
@@ -63,6 +88,8 @@ class CameraControll : public ic::Behaviour {
 
     ic::Ref<joystick::TouchPad> pad_; // the look pad of the on-screen controls, when there is one
     float pinchSpan_ = 0;             // finger distance of the previous pinch frame, pixels
+    CameraShake shake_;
+    ic::Vec3 shakeOffset_{0.0f}; // the offset added last frame, taken off before the glide
 };
 
 } // namespace game

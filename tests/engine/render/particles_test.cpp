@@ -95,5 +95,31 @@ TEST(Particles, EmitDirectionFollowsEmitterTransform) {
     EXPECT_NEAR(e.Positions()[0].z, 0, 1e-3);
 }
 
+// A swirl turns each particle about the emitter's +Z axis (here turned up)
+// through the emitter's position, at its distance from that axis.
+TEST(Particles, OrbitalSpeedTurnsParticlesAboutTheEmitterAxis) {
+    ParticleSettings s = Basic();
+    s.emissionRate = 0;
+    s.shape = EmitterShape::Cone;
+    s.shapeAngle = 0;
+    s.shapeRadius = 1;
+    s.startSpeedMin = s.startSpeedMax = 0;
+    s.orbitalSpeed = 90;
+    ParticleEmitter e(s);
+    const Vec3 centre(2, 1, 0);
+    const Mat4 world = TRS(centre, AngleAxis(-90, axis::kRight), Vec3(1)); // +Z turned to +Y
+    e.Simulate(0, world);
+    e.Emit(6);
+    const std::vector<Vec3> before = e.Positions();
+    for (int i = 0; i < 50; ++i) e.Simulate(0.02f, world);
+    ASSERT_EQ(e.count(), 6);
+    const Quat quarter = AngleAxis(90, axis::kUp);
+    for (int i = 0; i < 6; ++i) {
+        const Vec3 want = centre + quarter * (before[i] - centre);
+        EXPECT_NEAR(glm::distance(e.Positions()[i], want), 0, 1e-3) << i;
+        EXPECT_NEAR(e.Positions()[i].y, centre.y, 1e-4) << i;
+    }
+}
+
 } // namespace
 } // namespace ic

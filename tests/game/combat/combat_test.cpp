@@ -4,6 +4,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
 #include "game/combat/combat_hooks.h"
 #include "game/combat/damage_manager.h"
 #include "game/combat/explosions.h"
@@ -93,6 +94,33 @@ TEST_F(Combat, HitPointsTableAndWhatDeathLeavesBehind) {
     EXPECT_TRUE(tank);
     Run(0.2f);
     EXPECT_FALSE(tank);
+}
+
+// A hit lights the receiver's meshes for a moment and then gives each its own
+// glow back, also after a second hit during the flash.
+TEST_F(Combat, AHitFlashesTheMeshesAndRestoresTheirOwnGlow) {
+    ASSERT_TRUE(Load(R"({"name": "Tank", "tag": "Enemy", "components": [{"type": "DamageManager", "fields": {"HP": 100}}],
+        "children": [
+          {"name": "Hull", "components": [{"type": "MeshRenderer", "fields": {"mesh": "Box"}}]},
+          {"name": "Lamp", "components": [{"type": "MeshRenderer", "fields": {"mesh": "Box",
+              "emissionEnabled": true, "emission": [0, 0, 1, 1]}}]}]})")) << error;
+    engine->Tick(1.0f / 60);
+    ic::Material* hull = Get<ic::MeshRenderer>("Tank/Hull")->material();
+    ic::Material* lamp = Get<ic::MeshRenderer>("Tank/Lamp")->material();
+    Receiver("Tank")->ApplyDamage(10, nullptr);
+    EXPECT_TRUE(Receiver("Tank")->flashing());
+    EXPECT_GT(hull->emission().r, 0.5f);
+    EXPECT_GT(lamp->emission().r, 0.5f);
+    Run(0.05f);
+    Receiver("Tank")->ApplyDamage(10, nullptr); // during the flash: lengthens it, keeps the glow it will restore
+    Run(0.05f);
+    EXPECT_TRUE(Receiver("Tank")->flashing());
+    Run(DamageManager::kHitFlashSeconds);
+    EXPECT_FALSE(Receiver("Tank")->flashing());
+    EXPECT_FALSE(hull->IsKeywordEnabled("_EMISSION"));
+    EXPECT_EQ(hull->emission().r, 0);
+    EXPECT_EQ(lamp->emission().r, 0);
+    EXPECT_EQ(lamp->emission().b, 1);
 }
 
 TEST_F(Combat, DeathEffectInheritsTheVelocityOfTheBody) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace game {
@@ -197,6 +198,32 @@ TEST(CameraControllClampAngle, WrapsOnceThenClamps) {
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(game::CameraControll::ClampAngle(c.angle, c.min, c.max), c.expected)
             << c.angle << " in [" << c.min << ", " << c.max << "]";
+}
+
+// A shake moves the camera within its amplitude, dies out within 1/decay
+// seconds to exactly no offset, and a pile of hits does not exceed full strength.
+TEST(CameraShake, StaysWithinItsAmplitudeAndDecaysToNothing) {
+    game::CameraShake shake;
+    EXPECT_EQ(shake.Step(0.016f), ic::Vec3(0.0f)); // nothing added: still
+    for (int i = 0; i < 5; ++i) shake.Add(0.5f);
+    EXPECT_FLOAT_EQ(shake.strength(), 1.0f);
+    float largest = 0;
+    float last = shake.strength();
+    const int frames = int(std::ceil(1.0f / shake.decay / 0.016f)) + 1;
+    for (int i = 0; i < frames; ++i) {
+        const ic::Vec3 o = shake.Step(0.016f);
+        EXPECT_LE(glm::length(o), shake.amplitude * 1.0001f) << i;
+        EXPECT_EQ(o.z, 0) << i;
+        EXPECT_LT(shake.strength(), last + 1e-6f) << i; // never grows by itself
+        last = shake.strength();
+        largest = std::max(largest, glm::length(o));
+    }
+    EXPECT_GT(largest, shake.amplitude * 0.2f); // it did shake
+    EXPECT_EQ(shake.strength(), 0);
+    EXPECT_EQ(shake.Step(0.016f), ic::Vec3(0.0f));
+    shake.Add(-1);
+    shake.Add(std::nanf(""));
+    EXPECT_EQ(shake.strength(), 0);
 }
 
 TEST_F(PlayerUnit, WeaponCycleShowsExactlyOneOfTheFirstSix) {
