@@ -69,6 +69,39 @@ protected:
     DirectionalLight sun_;
 };
 
+// Each run of draws gets only the point lights that reach it: two white boxes
+// side by side, a blue light before the left one and a red one before the
+// right one, each out of the other's reach; neither colour may be lost,
+// swapped or spill onto the other box.
+TEST_F(SceneRender, PointLightsLightOnlyWhatTheyReach) {
+    Material white;
+    sun_.intensity = 0;
+    const Vec3 left{-1.5f, 0.5f, -0.5f}, right{1.5f, 0.5f, -0.5f};
+    auto draw = [&](bool lights) {
+        server_.BeginFrame();
+        server_.SetDirectionalLight(sun_);
+        if (lights) {
+            server_.AddPointLight({left + Vec3(0, 0, -0.6f), {0, 0, 1, 1}, 2, 1.2f});
+            server_.AddPointLight({right + Vec3(0, 0, -0.6f), {1, 0, 0, 1}, 2, 1.2f});
+        }
+        for (const Vec3& c : {left, right})
+            server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &white, TRS(c, Quat(1, 0, 0, 0), Vec3(1))});
+        server_.RenderCamera(cam_, &target_, 0, 0);
+        server_.EndFrame();
+        Image img;
+        EXPECT_TRUE(target_.ReadPixels(img));
+        return img;
+    };
+    const Image dark = draw(false), lit = draw(true);
+    const Vec3 leftFace = left + Vec3(0, 0, -0.5f), rightFace = right + Vec3(0, 0, -0.5f);
+    const Px l0 = PixelOf(dark, leftFace), l = PixelOf(lit, leftFace);
+    const Px r0 = PixelOf(dark, rightFace), r = PixelOf(lit, rightFace);
+    EXPECT_GT(l.b, l0.b + 60) << "the blue light lights the left box";
+    EXPECT_NEAR(l.r, l0.r, 2) << "the red light does not reach the left box";
+    EXPECT_GT(r.r, r0.r + 60) << "the red light lights the right box";
+    EXPECT_NEAR(r.b, r0.b, 2) << "the blue light does not reach the right box";
+}
+
 TEST_F(SceneRender, SkyAboveGroundBelowBoxInMiddle) {
     Image img = Render();
     Px sky = At(img, 80, 2);
