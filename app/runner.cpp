@@ -143,6 +143,11 @@ static int Validate(const std::string& dataDir) {
     {
         Engine engine;
         RegisterAllTypes();
+        std::string layersError;
+        if (!Layers::Load(layersError)) {
+            std::fprintf(stderr, "%s\n", layersError.c_str());
+            ++failures;
+        }
         for (const char* folder : {"scenes", "templates"}) {
             fs::path dir = fs::path(Assets::Root()) / folder;
             std::error_code ec;
@@ -208,6 +213,11 @@ int Run(const Options& o) {
     RegisterAllTypes();
     RunContext ctx{o, dataDir};
     std::string err;
+    // Scenes and the physics settings name layers through the one layer table.
+    if (!Layers::Load(err)) {
+        std::fprintf(stderr, "ironclash: %s\n", err.c_str());
+        return 1;
+    }
     if (!AddSubsystems(engine, ctx, err)) {
         std::fprintf(stderr, "ironclash: %s\n", err.c_str());
         return 1;

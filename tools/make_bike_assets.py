@@ -25,7 +25,7 @@ import sys
 import assetgen
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PLAYER, GROUND, ENEMY = 8, 9, 11
+PLAYER, GROUND, ENEMY = "Player", "Ground", "Enemy"  # layer names (assets/layers.json)
 
 PAINT = [0.78, 0.12, 0.10, 1]
 DARK = [0.12, 0.13, 0.15, 1]
@@ -179,7 +179,7 @@ def minimap():
         {"type": "Camera", "fields": {"orthographic": True, "orthographicSize": 30, "depth": 10,
                                       "clearFlags": "SolidColor", "backgroundColor": [0.16, 0.2, 0.16, 1],
                                       "rect": [0.6, 0.7, 0.1, 0.178], "nearClipPlane": 1, "farClipPlane": 400,
-                                      "cullingMask": [0, 1, 4, PLAYER, GROUND, 10, ENEMY]}},
+                                      "cullingMask": ["Default", "TransparentFX", "Water", PLAYER, GROUND, "SlowMotion", ENEMY]}},
         {"type": "MinimapCanvas", "fields": {"mapCamera": "#minimap", "height": 60}}]}
 
 

@@ -32,7 +32,7 @@ from make_frontend_scenes import GOLD, GREEN, PANEL, RED, STEEL, button, canvas,
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PLANE_TEMPLATE = "templates/aircraft/vedova_plane.json"
-PLAYER, GROUND = 8, 9
+PLAYER, GROUND = "Player", "Ground"  # layer names (assets/layers.json)
 START = (203, 55, 180)
 # The lowest point of the wheels under the plane's origin, and the tarmac just below it.
 WHEEL_BOTTOM = 1.475

@@ -38,7 +38,7 @@ SCENES = os.path.join(ROOT, "assets", "scenes")
 ENVIRONMENTS = os.path.join(ROOT, "assets", "templates", "environments")
 CLICK = "sounds/click.wav"
 
-GROUND = 9  # what the robot's ground probes test
+GROUND = "Ground"  # the layer the robot's ground probes test (assets/layers.json)
 WHITE = "#ffffff"
 GOLD = "#ffcc33"
 PANEL = "#1b2840e8"
@@ -124,7 +124,7 @@ def place(name, template, pos, rot=(0, 0, 0), active=True, **extra):
 def volume(name, pos, size, behaviour, fields=None, marker=None):
     comps = [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": True}},
              {"type": behaviour} if fields is None else {"type": behaviour, "fields": fields}]
-    o = {"name": name, "layer": 2, "position": list(pos), "components": comps}
+    o = {"name": name, "layer": "Ignore Raycast", "position": list(pos), "components": comps}
     if marker:
         o["children"] = [{"name": "Marker", "position": [0, -size[1] / 2 + 0.05, 0], "scale": [size[0], 0.1, size[2]],
                           "components": [{"type": "MeshRenderer", "fields": {

@@ -20,7 +20,7 @@ import sys
 
 import assetgen
 
-PLAYER, GROUND, SLOWMO, ENEMY = 8, 9, 10, 11
+PLAYER, GROUND, SLOWMO, ENEMY = "Player", "Ground", "SlowMotion", "Enemy"  # layer names (assets/layers.json)
 
 BODY = [0.55, 0.58, 0.62, 1]
 DARK = [0.22, 0.24, 0.27, 1]
@@ -341,7 +341,7 @@ def sandbox():
     for i, pos in enumerate([(0, 0, 12), (-3, 0, 14), (3, 0, 16)]):
         objs.append(dummy("Dummy%d" % (i + 1), pos))
     # Spikes that hurt the robot on contact.
-    objs.append(solid("Spikes", (8, 0.3, -6), (2, 0.6, 2), [0.3, 0.3, 0.32, 1], layer=0, tag="Enemy",
+    objs.append(solid("Spikes", (8, 0.3, -6), (2, 0.6, 2), [0.3, 0.3, 0.32, 1], layer="Default", tag="Enemy",
                       extra=[{"type": "damageGiver", "fields": {"DamageToGive": 25}}]))
     # Six weapons on a rack, cycled by the weapon button.
     weapons = []

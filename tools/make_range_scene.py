@@ -27,7 +27,7 @@ from make_frontend_scenes import GOLD, GREEN, PANEL, RED, STEEL, button, canvas,
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 W, H = 1280, 720
-PLAYER = 8
+PLAYER = "Player"  # layer name (assets/layers.json)
 TARGET = "templates/targets/shot_target.json"
 BODY = "Shooter"
 RIFLE = BODY + "/View/Rifle"

@@ -23,7 +23,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 SIZE = 600.0          # metres along x and z; the terrain's corner sits at (-300, 0, -300)
 RESOLUTION = 97       # height samples per side (6.25 m apart)
-GROUND = 9            # the layer the robot's ground probes test
+GROUND = "Ground"     # the layer the robot's ground probes test (assets/layers.json)
 # The ground the levels fight on stays at height 0: spawn points, enemies and
 # trigger volumes of every level lie inside these half extents (x, z).
 FLAT = (62.0, 105.0)

@@ -307,9 +307,15 @@ namespace Application {
 inline void Quit() { Engine::Get().RequestQuit(); }
 } // namespace Application
 
-// Layer names (assets/layers.json adds to the defaults: 0 "Default",
-// 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI").
+// The one table of layer names (32 layers), assets/layers.json: {"0": "Default", "8": "Player", ...}.
+// Scenes, layer masks and the physics settings name layers through it. It is read at
+// start-up and again when the assets folder changes. Without the file the built-in names
+// are used (0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI"), and the
+// log says so; a broken file is refused with its name and the place, and the built-in
+// names stand in.
 namespace Layers {
+// Reads the table again; false with the message (file and place) when the file is broken.
+bool Load(std::string& error);
 int NameToLayer(std::string_view name); // -1 when unknown
 std::string LayerToName(int layer);
 void SetName(int layer, const std::string& name);

@@ -74,18 +74,10 @@ const std::unordered_set<std::string> kObjectKeys = {"name", "id", "tag", "layer
                                                      "template", "overrides", "comment"};
 
 int ReadLayer(const Json& j, ReadContext& ctx) {
-    if (j.is_number_integer()) {
-        ctx.fieldPath = {"layer"};
-        int l = int(detail::ReadWhole(j, ctx, 0, 31));
-        ctx.fieldPath.clear();
-        return l;
-    }
-    if (j.is_string()) {
-        int l = Layers::NameToLayer(j.get<std::string>());
-        if (l < 0) ctx.Fail("unknown layer name '" + j.get<std::string>() + "'");
-        return l;
-    }
-    ctx.Fail("expected a layer number or name, got " + JsonExcerpt(j));
+    ctx.fieldPath = {"layer"};
+    const int l = detail::ReadLayer(j, ctx);
+    ctx.fieldPath.clear();
+    return l;
 }
 
 GameObject* ResolvePath(const BuildScope& scope, const std::string& ref) {
@@ -583,6 +575,7 @@ GameObject* Engine::Instantiate(const GameObject& original, Vec3 p, Quat r, Tran
     ReadContext ctx;
     ctx.file = "copy of '" + original.name + "'";
     ctx.checkAssets = false;
+    ctx.checkHints = false; // a copy carries the original's values, runtime state included
     BuildScope scope;
     std::vector<GameObject*> all;
     ObjectBuilder b{*this, ctx, scope, all};

@@ -100,6 +100,8 @@ void ReadFields(const std::vector<FieldInfo>& fields, void* obj, const Json& j, 
             }
         ctx.fieldPath.push_back(key);
         if (!f) ctx.Fail("unknown field of " + ownerName);
+        if (ctx.checkHints && f->hint.usage == FieldUsage::State)
+            ctx.Fail("runtime state of " + ownerName + " (shown in the dump only), not to be set in a file");
         f->read(obj, value, ctx);
         ctx.fieldPath.pop_back();
     }
@@ -111,7 +113,56 @@ Json WriteFields(const std::vector<FieldInfo>& fields, const void* obj, const Wr
     return out;
 }
 
+static std::string Number(double v) {
+    std::ostringstream ss;
+    ss.precision(7);
+    ss << v;
+    return ss.str();
+}
+
+std::string FieldHint::DescribeRange() const {
+    const bool lo = min > -std::numeric_limits<double>::infinity();
+    const bool hi = max < std::numeric_limits<double>::infinity();
+    std::string r;
+    if (lo && hi) r = (minExclusive ? "above " + Number(min) + " and at most " : Number(min) + " to ") + Number(max);
+    else if (lo) r = (minExclusive ? "above " : "at least ") + Number(min);
+    else if (hi) r = "at most " + Number(max);
+    else return {};
+    return unit.empty() ? r : r + " " + unit;
+}
+
 namespace detail {
+
+void CheckNumber(double v, const FieldHint& h, ReadContext& ctx) {
+    const bool low = h.minExclusive ? !(v > h.min) : !(v >= h.min);
+    if (low || !(v <= h.max)) ctx.Fail(Number(v) + " is out of range (" + h.DescribeRange() + ")");
+}
+
+static std::string NameList(const FieldHint& h) {
+    std::string names;
+    for (auto& n : h.names) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+    return names;
+}
+
+void CheckName(const std::string& v, const FieldHint& h, ReadContext& ctx) {
+    for (auto& n : h.names)
+        if (n == v) return;
+    ctx.Fail("\"" + json_text_detail::Cut(v, 80) + "\" is not one of " + NameList(h));
+}
+
+int IndexOfName(const Json& j, const FieldHint& h, ReadContext& ctx) {
+    const std::string& v = j.get_ref<const std::string&>();
+    for (size_t i = 0; i < h.names.size(); ++i)
+        if (h.names[i] == v) return int(i);
+    ctx.Fail("\"" + json_text_detail::Cut(v, 80) + "\" is not one of " + NameList(h));
+}
+
+void CheckHintKind(const FieldInfo& f, bool numeric, bool text) {
+    if (f.hint.HasRange() && !numeric && !(text && !f.hint.names.empty()))
+        Log::Error("field '" + f.name + "' (" + f.kind + "): a range applies to numbers only; it is not checked");
+    if (!f.hint.names.empty() && !text)
+        Log::Error("field '" + f.name + "' (" + f.kind + "): names apply to int and text fields only; they are not checked");
+}
 
 long long ReadWhole(const Json& j, ReadContext& ctx, long long lo, long long hi) {
     auto range = [&] { return " is outside " + std::to_string(lo) + ".." + std::to_string(hi); };
@@ -247,14 +298,24 @@ LayerMask ReadLayerMask(const Json& j, ReadContext& ctx) {
         return m;
     }
     if (!j.is_array()) ctx.Fail("expected a layer mask (bits or list of layers), got " + JsonExcerpt(j));
-    for (auto& e : j) {
-        int layer = -1;
-        if (e.is_number_integer()) layer = int(ReadWhole(e, ctx, 0, 31));
-        else if (e.is_string()) layer = Layers::NameToLayer(e.get<std::string>());
-        if (layer < 0 || layer > 31) ctx.Fail("unknown layer " + JsonExcerpt(e));
-        m.bits |= 1u << layer;
+    for (size_t i = 0; i < j.size(); ++i) {
+        ctx.fieldPath.push_back("[" + std::to_string(i) + "]");
+        m.bits |= 1u << ReadLayer(j[i], ctx);
+        ctx.fieldPath.pop_back();
     }
     return m;
+}
+
+int ReadLayer(const Json& j, ReadContext& ctx) {
+    if (j.is_number()) return int(ReadWhole(j, ctx, 0, 31));
+    if (!j.is_string()) ctx.Fail("expected a layer number or name, got " + JsonExcerpt(j));
+    const std::string& name = j.get_ref<const std::string&>();
+    const int layer = Layers::NameToLayer(name);
+    if (layer >= 0) return layer;
+    std::string known;
+    for (int i = 0; i < 32; ++i)
+        if (std::string n = Layers::LayerToName(i); !n.empty()) known += (known.empty() ? "\"" : ", \"") + n + "\"";
+    ctx.Fail("unknown layer \"" + json_text_detail::Cut(name, 60) + "\" (layers.json names " + known + ")");
 }
 
 static int Hex(char c) {

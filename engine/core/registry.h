@@ -11,6 +11,20 @@
 //   Registry::Get().Record<Objective>("Objective").Field("count", &Objective::count);
 //   Registry::Get().Enum<Mode>("Mode", {{"Walk", Mode::Walk}, {"Run", Mode::Run}});
 //
+// A field may carry a hint, checked once when a scene or template file is read
+// (copies made at run time are not checked again):
+//
+//       .Field("speed", &NavMeshAgent::speed, AtLeast(0).Unit("m/s"))  // a range
+//       .Field("volume", &AudioSource::volume, InRange(0, 1))
+//       .Field("mass", &Rigidbody::mass, Above(0).Unit("kg"))           // strictly above
+//       .Field("gear", &Bike::gear, OneOf({"Low", "High"}))             // int 0, 1 by name
+//       .Field("fading", &Fader::fading, StateOnly())                   // runtime state
+//
+// A range applies to every number of the value (each component of a vector, each
+// element of an array). Names on an int field read those names as 0, 1, ...; on a
+// text field they are the only texts allowed. A state-only field is written to the
+// dump and copied with its object, and a file that sets it is refused.
+//
 // Field types: int, float, bool, std::string, Vec2/3/4, Color, Quat (written as
 // Euler degrees), Rect, LayerMask, registered enums, Ref<GameObject>,
 // Ref<Transform>, Ref<AnyComponent>, AssetRef<T>, std::vector of any of these,
@@ -18,7 +32,7 @@
 //
 // JSON forms: Vec3 [x, y, z]; Color [r, g, b, a] (a optional) or "#rrggbb[aa]";
 // Quat [pitch, yaw, roll] in degrees; Rect [x, y, w, h]; LayerMask an integer
-// bit set or a list of layer names/numbers; enums their name (or number);
+// bit set or a list of layer names/numbers (names from assets/layers.json); enums their name (or number);
 // references null, an object path from the scene root ("Robot/Hammer") or
 // "#id" (an object's "id" key); assets a path relative to assets/.
 #pragma once
@@ -29,6 +43,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -147,6 +162,8 @@ class ReadContext {
     };
     std::vector<Fixup> fixups;
     bool checkAssets = true;
+    // Checks field hints (ranges, names, state-only fields): on for files, off for copies.
+    bool checkHints = true;
     // Also loads every asset named through its loader, as the game will (the validator).
     bool loadAssets = false;
 };
@@ -158,8 +175,62 @@ struct WriteContext {
     WriteMode mode = WriteMode::Paths;
 };
 
+// How a field is used: tuning set in scene files, or runtime state shown in the dump only.
+enum class FieldUsage { Scene, State };
+
+// What a field's values may be (see the top of this file).
+struct FieldHint {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool minExclusive = false;      // values must be above `min`, not equal to it
+    std::vector<std::string> names; // an int field's names for 0, 1, ...; a text field's allowed texts
+    std::string unit;               // shown in messages ("m/s")
+    FieldUsage usage = FieldUsage::Scene;
+
+    FieldHint& Unit(std::string u) {
+        unit = std::move(u);
+        return *this;
+    }
+    bool HasRange() const { return min > -std::numeric_limits<double>::infinity() || max < std::numeric_limits<double>::infinity(); }
+    // "at least 0 m/s", "0 to 1", "above 0 kg"; empty without a range.
+    std::string DescribeRange() const;
+};
+inline FieldHint InRange(double lo, double hi) {
+    FieldHint h;
+    h.min = lo;
+    h.max = hi;
+    return h;
+}
+inline FieldHint AtLeast(double lo) {
+    FieldHint h;
+    h.min = lo;
+    return h;
+}
+inline FieldHint AtMost(double hi) {
+    FieldHint h;
+    h.max = hi;
+    return h;
+}
+inline FieldHint Above(double lo) {
+    FieldHint h;
+    h.min = lo;
+    h.minExclusive = true;
+    return h;
+}
+inline FieldHint OneOf(std::vector<std::string> names) {
+    FieldHint h;
+    h.names = std::move(names);
+    return h;
+}
+inline FieldHint StateOnly() {
+    FieldHint h;
+    h.usage = FieldUsage::State;
+    return h;
+}
+
 struct FieldInfo {
     std::string name;
+    FieldHint hint;
     std::string kind; // "int", "float", "vec3", "ref GameObject", "array of ...", "record Objective"
     std::function<void(void* obj, const Json& j, ReadContext& ctx)> read;
     std::function<Json(const void* obj, const WriteContext& ctx)> write;
@@ -208,16 +279,16 @@ struct TypeInfo {
 // ---------------------------------------------------------------------------
 // Codecs: how a C++ field type is read from and written to JSON.
 
-template <class T, class Enable = void> struct FieldCodec; // see registry_codecs.h
+template <class T, class Enable = void> struct FieldCodec; // see registry_inl.h
 
 class Registry;
 
 template <class T> class TypeBuilder {
   public:
     TypeBuilder(TypeInfo& info) : info_(info) {}
-    template <class M, class C> TypeBuilder& Field(const char* name, M C::*member);
+    template <class M, class C> TypeBuilder& Field(const char* name, M C::*member, FieldHint hint = {});
     template <class V, class C>
-    TypeBuilder& Property(const char* name, V (C::*getter)() const, void (C::*setter)(V));
+    TypeBuilder& Property(const char* name, V (C::*getter)() const, void (C::*setter)(V), FieldHint hint = {});
     template <class C, class R> TypeBuilder& Handler(const char* name, R (C::*fn)());
     template <class C, class R, class A> TypeBuilder& Handler(const char* name, R (C::*fn)(A));
     // A set-up check that --validate runs on every built component of this type.
@@ -233,7 +304,7 @@ template <class T> class TypeBuilder {
 template <class T> class RecordBuilder {
   public:
     RecordBuilder(RecordInfo& info) : info_(info) {}
-    template <class M, class C> RecordBuilder& Field(const char* name, M C::*member);
+    template <class M, class C> RecordBuilder& Field(const char* name, M C::*member, FieldHint hint = {});
 
   private:
     RecordInfo& info_;

@@ -19,12 +19,22 @@ void CheckAsset(const std::string& path, const char* kind, ReadContext& ctx);
 void LoadAsset(std::type_index type, const std::string& path, const char* kind, ReadContext& ctx);
 Vec4 ReadFloats(const Json& j, size_t n, ReadContext& ctx, const char* kind);
 LayerMask ReadLayerMask(const Json& j, ReadContext& ctx);
+// A layer number (0..31) or a name of the layer table; fails naming the known names.
+int ReadLayer(const Json& j, ReadContext& ctx);
 Color ReadColor(const Json& j, ReadContext& ctx);
 std::string TypeNameOf(std::type_index t);
 // A whole number within [lo, hi] (integers, or numbers without a fraction); fails naming the range.
 long long ReadWhole(const Json& j, ReadContext& ctx, long long lo, long long hi);
 // A finite number within float range.
 float ReadFloat(const Json& j, ReadContext& ctx);
+// Fails naming the field when `v` is outside the hint's range.
+void CheckNumber(double v, const FieldHint& hint, ReadContext& ctx);
+// Fails when the text is not one of the hint's names.
+void CheckName(const std::string& v, const FieldHint& hint, ReadContext& ctx);
+// The index of a name of an int field's hint; fails naming the allowed names.
+int IndexOfName(const Json& j, const FieldHint& hint, ReadContext& ctx);
+// Refuses a state-only field set in a file, and a hint that cannot apply to the field's type.
+void CheckHintKind(const FieldInfo& f, bool numeric, bool text);
 } // namespace detail
 
 template <> struct FieldCodec<int> {
@@ -208,14 +218,70 @@ struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !HasOwnCodec<T>::val
     static Json write(const T& v, const WriteContext& ctx) { return detail::WriteRecord(typeid(T), &v, ctx); }
 };
 
-template <class Owner, class M, class C> FieldInfo MakeField(const char* name, M C::*member) {
+namespace detail {
+template <class M> struct IsVector : std::false_type {};
+template <class T> struct IsVector<std::vector<T>> : std::true_type {};
+
+// Whether a range can apply to every number of an M (numbers, vectors, arrays of them).
+template <class M> constexpr bool HasNumbers() {
+    if constexpr (std::is_same_v<M, bool> || std::is_enum_v<M>) return false;
+    else if constexpr (std::is_arithmetic_v<M>) return true;
+    else if constexpr (std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> || std::is_same_v<M, Vec4>) return true;
+    else if constexpr (IsVector<M>::value) return HasNumbers<typename M::value_type>();
+    else return false;
+}
+template <class M> constexpr bool IsText() {
+    if constexpr (std::is_same_v<M, std::string>) return true;
+    else if constexpr (IsVector<M>::value) return IsText<typename M::value_type>();
+    else return false;
+}
+
+// Checks a value just read against the field's hint.
+template <class M> void CheckHinted(const M& v, const FieldHint& h, ReadContext& ctx) {
+    if constexpr (std::is_same_v<M, std::string>) {
+        if (!h.names.empty()) CheckName(v, h, ctx);
+    } else if constexpr (HasNumbers<M>() && !IsVector<M>::value) {
+        if constexpr (std::is_arithmetic_v<M>) CheckNumber(double(v), h, ctx);
+        else
+            for (int i = 0; i < M::length(); ++i) CheckNumber(double(v[i]), h, ctx);
+    } else if constexpr (IsVector<M>::value && (HasNumbers<M>() || IsText<M>())) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            ctx.fieldPath.push_back("[" + std::to_string(i) + "]");
+            CheckHinted(static_cast<const typename M::value_type&>(v[i]), h, ctx);
+            ctx.fieldPath.pop_back();
+        }
+    }
+}
+
+// Reads an M, taking an int field's names when its hint has them.
+template <class M> void ReadHinted(M& v, const Json& j, const FieldHint& h, ReadContext& ctx) {
+    if constexpr (std::is_same_v<M, int>) {
+        if (!h.names.empty() && j.is_string()) {
+            v = IndexOfName(j, h, ctx);
+            return;
+        }
+    }
+    FieldCodec<M>::read(v, j, ctx);
+    if (ctx.checkHints) CheckHinted(v, h, ctx);
+}
+
+template <class M> void CheckHintFits(const FieldInfo& f) {
+    CheckHintKind(f, HasNumbers<M>(), IsText<M>() || std::is_same_v<M, int>);
+}
+} // namespace detail
+
+template <class Owner, class M, class C> FieldInfo MakeField(const char* name, M C::*member, FieldHint hint) {
     static_assert(std::is_base_of_v<C, Owner>, "the field must belong to the type or a base");
     FieldInfo f;
     f.name = name;
     f.kind = FieldCodec<M>::kind();
-    f.read = [member](void* obj, const Json& j, ReadContext& ctx) {
+    if constexpr (std::is_same_v<M, int>)
+        if (!hint.names.empty() && !hint.HasRange()) hint.max = double(hint.names.size() - 1), hint.min = 0;
+    f.hint = hint;
+    detail::CheckHintFits<M>(f);
+    f.read = [member, hint = std::move(hint)](void* obj, const Json& j, ReadContext& ctx) {
         Owner* o = static_cast<Owner*>(obj);
-        FieldCodec<M>::read(static_cast<C*>(o)->*member, j, ctx);
+        detail::ReadHinted(static_cast<C*>(o)->*member, j, hint, ctx);
     };
     f.write = [member](const void* obj, const WriteContext& ctx) {
         const Owner* o = static_cast<const Owner*>(obj);
@@ -226,21 +292,26 @@ template <class Owner, class M, class C> FieldInfo MakeField(const char* name, M
 
 template <class T>
 template <class M, class C>
-TypeBuilder<T>& TypeBuilder<T>::Field(const char* name, M C::*member) {
-    info_.fields.push_back(MakeField<T>(name, member));
+TypeBuilder<T>& TypeBuilder<T>::Field(const char* name, M C::*member, FieldHint hint) {
+    info_.fields.push_back(MakeField<T>(name, member, std::move(hint)));
     return *this;
 }
 
 template <class T>
 template <class V, class C>
-TypeBuilder<T>& TypeBuilder<T>::Property(const char* name, V (C::*getter)() const, void (C::*setter)(V)) {
+TypeBuilder<T>& TypeBuilder<T>::Property(const char* name, V (C::*getter)() const, void (C::*setter)(V),
+                                         FieldHint hint) {
     using D = std::decay_t<V>;
     FieldInfo f;
     f.name = name;
     f.kind = FieldCodec<D>::kind();
-    f.read = [setter](void* obj, const Json& j, ReadContext& ctx) {
+    if constexpr (std::is_same_v<D, int>)
+        if (!hint.names.empty() && !hint.HasRange()) hint.max = double(hint.names.size() - 1), hint.min = 0;
+    f.hint = hint;
+    detail::CheckHintFits<D>(f);
+    f.read = [setter, hint = std::move(hint)](void* obj, const Json& j, ReadContext& ctx) {
         D tmp{};
-        FieldCodec<D>::read(tmp, j, ctx);
+        detail::ReadHinted(tmp, j, hint, ctx);
         (static_cast<C*>(static_cast<T*>(obj))->*setter)(tmp);
     };
     f.write = [getter](const void* obj, const WriteContext& ctx) {
@@ -322,8 +393,8 @@ TypeBuilder<T>& TypeBuilder<T>::Handler(const char* name, R (C::*fn)(A)) {
 
 template <class T>
 template <class M, class C>
-RecordBuilder<T>& RecordBuilder<T>::Field(const char* name, M C::*member) {
-    info_.fields.push_back(MakeField<T>(name, member));
+RecordBuilder<T>& RecordBuilder<T>::Field(const char* name, M C::*member, FieldHint hint) {
+    info_.fields.push_back(MakeField<T>(name, member, std::move(hint)));
     return *this;
 }
 

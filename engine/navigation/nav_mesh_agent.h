@@ -24,8 +24,9 @@
 //   - Disabling the component takes the agent off the crowd; enabling puts it back.
 //
 // Scene fields: "speed" (m/s), "acceleration" (m/s²), "angularSpeed" (degrees/s),
-// "stoppingDistance" (m), "radius" (m), "height" (m), "autoBraking", "updateRotation",
-// "enabled".
+// "stoppingDistance" (m), all at least 0; "radius" (m) and "height" (m), above 0
+// (a scene file with other values is refused); "autoBraking", "updateRotation",
+// "enabled". Code that sets them keeps to the same ranges.
 #pragma once
 
 #include "engine/core/object.h"

@@ -39,10 +39,6 @@ float Dist2D(Vec3 a, Vec3 b) {
     return glm::length(Vec2(a.x - b.x, a.z - b.z));
 }
 
-float Positive(float v, float fallback) {
-    return std::isfinite(v) && v >= 0 ? v : fallback;
-}
-
 std::string Where(const NavMeshAgent& a) {
     return "NavMeshAgent '" + a.transform().path() + "'";
 }
@@ -87,9 +83,11 @@ bool Pending(unsigned char state) {
 
 dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, float maxSpeed) {
     dtCrowdAgentParams p{};
-    p.radius = std::max(Positive(a.radius, 0.5f), 0.01f);
-    p.height = std::max(Positive(a.height, 2.0f), 0.01f);
-    p.maxAcceleration = Positive(a.acceleration, 8.0f);
+    // The agent's fields are checked when its scene is read (radius and height above 0,
+    // the rest at least 0), so they go to the crowd as they are.
+    p.radius = a.radius;
+    p.height = a.height;
+    p.maxAcceleration = a.acceleration;
     p.maxSpeed = maxSpeed;
     p.collisionQueryRange = std::max(p.radius * 12.0f, 1.0f);
     p.pathOptimizationRange = std::max(p.radius * 30.0f, 5.0f);
@@ -343,7 +341,7 @@ bool NavigationSubsystem::EnsureCrowd(int needed) {
     avoid.adaptiveDepth = 2;
     crowd_->setObstacleAvoidanceParams(0, &avoid);
     for (auto& [a, p] : moving) {
-        const dtCrowdAgentParams params = ParamsOf(*a, Positive(a->speed, 0));
+        const dtCrowdAgentParams params = ParamsOf(*a, a->speed);
         a->crowdIndex_ = crowd_->addAgent(&p.x, &params);
         if (a->crowdIndex_ >= 0 && a->hasDestination_) Request(*a, a->destination_);
     }
@@ -351,8 +349,7 @@ bool NavigationSubsystem::EnsureCrowd(int needed) {
 }
 
 Vec3 NavigationSubsystem::SearchExtents(const NavMeshAgent& a) const {
-    const float d = Positive(snapDistance, 5.0f);
-    return {d, std::max(d, Positive(a.height, 2.0f)), d};
+    return {snapDistance, std::max(snapDistance, a.height), snapDistance};
 }
 
 bool NavigationSubsystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, bool lifted) {
@@ -379,7 +376,7 @@ bool NavigationSubsystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, b
             else
                 Log::Warning("navigation: " + Where(a) + " is off the navigation mesh at " +
                              ToString(position) + ": no mesh within " +
-                             std::to_string(int(Positive(snapDistance, 5.0f))) + " m; it stays where it is");
+                             std::to_string(int(snapDistance)) + " m; it stays where it is");
             a.offMeshReported_ = true;
         }
         return false;
@@ -387,7 +384,7 @@ bool NavigationSubsystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, b
     a.offMeshReported_ = false;
     // Spawners drop things a little above the ground: only a real miss is worth a line.
     if (Dist2D(position, onMesh) > kSnapLogDistance ||
-        std::abs(position.y - onMesh.y) > std::max(1.5f, Positive(a.height, 2.0f)))
+        std::abs(position.y - onMesh.y) > std::max(1.5f, a.height))
         Log::Warning("navigation: " + Where(a) + " stood off the navigation mesh at " + ToString(position) +
                      "; moved to the nearest point " + ToString(onMesh));
 
@@ -396,7 +393,7 @@ bool NavigationSubsystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, b
         for (NavMeshAgent* o : agents_)
             count += o->crowdIndex_ >= 0;
         if (!EnsureCrowd(count + 1)) return false;
-        const dtCrowdAgentParams params = ParamsOf(a, Positive(a.speed, 0));
+        const dtCrowdAgentParams params = ParamsOf(a, a.speed);
         a.crowdIndex_ = crowd_->addAgent(&onMesh.x, &params);
         if (a.crowdIndex_ < 0 && EnsureCrowd(crowdCapacity_ * 2))
             a.crowdIndex_ = crowd_->addAgent(&onMesh.x, &params);
@@ -426,7 +423,7 @@ bool NavigationSubsystem::Request(NavMeshAgent& a, Vec3 target) {
     if (a.crowdIndex_ < 0 || !crowd_ || !mesh_->valid()) return false;
     const dtNavMeshQuery* q = crowd_->getNavMeshQuery();
     const dtQueryFilter* filter = crowd_->getFilter(0);
-    const Vec3 near(2.0f, std::max(4.0f, Positive(a.height, 2.0f)), 2.0f);
+    const Vec3 near(2.0f, std::max(4.0f, a.height), 2.0f);
     const Vec3 far = SearchExtents(a);
     Vec3 p;
     dtPolyRef ref = 0;
@@ -603,7 +600,7 @@ void NavigationSubsystem::WriteBack(NavMeshAgent& a, float dt) {
     if (!turn && !move) return;
     if (turn) {
         const Quat want = LookRotation(flat);
-        const Quat now = RotateTowards(t.rotation(), want, Positive(a.angularSpeed, 0) * dt);
+        const Quat now = RotateTowards(t.rotation(), want, a.angularSpeed * dt);
         t.SetPositionAndRotation(p, now);
     } else {
         t.setPosition(p);
@@ -637,16 +634,16 @@ void NavigationSubsystem::Frame() {
                 a.lastVersion_ = t.version();
         }
         if (a.crowdIndex_ < 0) continue;
-        float cap = Positive(a.speed, 0);
+        float cap = a.speed;
         const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
         if (a.isStopped_) {
             cap = 0;
         } else if (a.hasDestination_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-            const float left = RemainingDistance(a) - Positive(a.stoppingDistance, 0);
+            const float left = RemainingDistance(a) - a.stoppingDistance;
             if (left <= 0)
                 cap = 0;
             else if (a.autoBraking)
-                cap = std::min(cap, std::sqrt(2.0f * Positive(a.acceleration, 8.0f) * left));
+                cap = std::min(cap, std::sqrt(2.0f * a.acceleration * left));
         }
         SyncParams(a, cap);
     }
@@ -727,23 +724,23 @@ bool Raycast(Vec3 from, Vec3 to, Vec3& hit) {
 void RegisterNavigationTypes() {
     Registry::Get()
         .Component<NavMeshAgent>("NavMeshAgent")
-        .Field("speed", &NavMeshAgent::speed)
-        .Field("acceleration", &NavMeshAgent::acceleration)
-        .Field("angularSpeed", &NavMeshAgent::angularSpeed)
-        .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-        .Field("radius", &NavMeshAgent::radius)
-        .Field("height", &NavMeshAgent::height)
+        .Field("speed", &NavMeshAgent::speed, AtLeast(0).Unit("m/s"))
+        .Field("acceleration", &NavMeshAgent::acceleration, AtLeast(0).Unit("m/s²"))
+        .Field("angularSpeed", &NavMeshAgent::angularSpeed, AtLeast(0).Unit("degrees/s"))
+        .Field("stoppingDistance", &NavMeshAgent::stoppingDistance, AtLeast(0).Unit("m"))
+        .Field("radius", &NavMeshAgent::radius, Above(0).Unit("m"))
+        .Field("height", &NavMeshAgent::height, Above(0).Unit("m"))
         .Field("autoBraking", &NavMeshAgent::autoBraking)
         .Field("updateRotation", &NavMeshAgent::updateRotation)
         .Handler("ResetPath", &NavMeshAgent::ResetPath);
     Registry::Get()
         .Component<NavMeshSettings>("NavMeshSettings")
-        .Field("agentRadius", &NavMeshSettings::agentRadius)
-        .Field("agentHeight", &NavMeshSettings::agentHeight)
-        .Field("agentMaxClimb", &NavMeshSettings::agentMaxClimb)
-        .Field("agentMaxSlope", &NavMeshSettings::agentMaxSlope)
-        .Field("cellSize", &NavMeshSettings::cellSize)
-        .Field("cellHeight", &NavMeshSettings::cellHeight)
+        .Field("agentRadius", &NavMeshSettings::agentRadius, AtLeast(0).Unit("m"))
+        .Field("agentHeight", &NavMeshSettings::agentHeight, Above(0).Unit("m"))
+        .Field("agentMaxClimb", &NavMeshSettings::agentMaxClimb, AtLeast(0).Unit("m"))
+        .Field("agentMaxSlope", &NavMeshSettings::agentMaxSlope, InRange(0, 90).Unit("degrees"))
+        .Field("cellSize", &NavMeshSettings::cellSize, Above(0).Unit("m"))
+        .Field("cellHeight", &NavMeshSettings::cellHeight, Above(0).Unit("m"))
         .Field("layers", &NavMeshSettings::layers);
 }
 

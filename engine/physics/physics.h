@@ -6,8 +6,9 @@
 // OnTriggerEnter/Stay/Exit(Collider& other) likewise for pairs with a trigger. Only
 // objects that carry a behaviour ask the world for contact reports.
 //
-// Layers: 32, 2 = "Ignore Raycast" (left out of the default query mask). The layer
-// collision table and gravity come from assets/physics.json (see LoadPhysicsSettings).
+// Layers: 32, 2 = "Ignore Raycast" (left out of the default query mask), named by the
+// engine's layer table (assets/layers.json). The layer collision table and gravity come
+// from assets/physics.json (see LoadPhysicsSettings), which names layers through that table.
 #pragma once
 
 #include "engine/core/engine.h"

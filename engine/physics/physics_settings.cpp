@@ -50,22 +50,7 @@ bool ParsePhysicsSettings(const std::string& text, const std::string& sourceName
         if (!it->is_boolean()) return fail(std::string("/") + key, "expected true or false");
         (std::string(key) == "sleeping" ? out.sleeping : out.queriesHitTriggers) = it->get<bool>();
     }
-    if (auto it = doc.find("layers"); it != doc.end()) {
-        if (!it->is_object()) return fail("/layers", "expected an object of layer number to name");
-        for (auto& [key, value] : it->items()) {
-            int n = -1;
-            try {
-                size_t used = 0;
-                n = std::stoi(key, &used);
-                if (used != key.size()) n = -1;
-            } catch (...) {
-                n = -1;
-            }
-            if (n < 0 || n >= kLayerCount) return fail("/layers/" + key, "layer numbers run from 0 to 31");
-            if (!value.is_string()) return fail("/layers/" + key, "expected a layer name");
-            out.layerNames[size_t(n)] = value.get<std::string>();
-        }
-    }
+    if (doc.contains("layers")) return fail("/layers", "layer names are kept in layers.json");
     if (auto it = doc.find("ignoreLayerCollisions"); it != doc.end()) {
         if (!it->is_array()) return fail("/ignoreLayerCollisions", "expected a list of layer pairs");
         for (size_t i = 0; i < it->size(); ++i) {

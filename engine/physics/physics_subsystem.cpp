@@ -544,9 +544,9 @@ template <class T> void ColliderFields(TypeBuilder<T>& b) {
 void RegisterPhysicsTypes() {
     Registry& r = Registry::Get();
     r.Component<Rigidbody>("Rigidbody")
-        .Property("mass", &Rigidbody::mass, &Rigidbody::setMass)
-        .Property("drag", &Rigidbody::drag, &Rigidbody::setDrag)
-        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::setAngularDrag)
+        .Property("mass", &Rigidbody::mass, &Rigidbody::setMass, Above(0).Unit("kg"))
+        .Property("drag", &Rigidbody::drag, &Rigidbody::setDrag, AtLeast(0).Unit("1/s"))
+        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::setAngularDrag, AtLeast(0).Unit("1/s"))
         .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::setUseGravity)
         .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setIsKinematic)
         .Property("constraints", &Rigidbody::constraints, &Rigidbody::setConstraints);
@@ -554,19 +554,19 @@ void RegisterPhysicsTypes() {
     auto box = r.Component<BoxCollider>("BoxCollider");
     ColliderFields(box);
     box.Property("center", &BoxCollider::center, &BoxCollider::setCenter)
-        .Property("size", &BoxCollider::size, &BoxCollider::setSize);
+        .Property("size", &BoxCollider::size, &BoxCollider::setSize, AtLeast(0).Unit("m"));
 
     auto sphere = r.Component<SphereCollider>("SphereCollider");
     ColliderFields(sphere);
     sphere.Property("center", &SphereCollider::center, &SphereCollider::setCenter)
-        .Property("radius", &SphereCollider::radius, &SphereCollider::setRadius);
+        .Property("radius", &SphereCollider::radius, &SphereCollider::setRadius, AtLeast(0).Unit("m"));
 
     auto capsule = r.Component<CapsuleCollider>("CapsuleCollider");
     ColliderFields(capsule);
     capsule.Property("center", &CapsuleCollider::center, &CapsuleCollider::setCenter)
-        .Property("radius", &CapsuleCollider::radius, &CapsuleCollider::setRadius)
-        .Property("height", &CapsuleCollider::height, &CapsuleCollider::setHeight)
-        .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::setDirection);
+        .Property("radius", &CapsuleCollider::radius, &CapsuleCollider::setRadius, AtLeast(0).Unit("m"))
+        .Property("height", &CapsuleCollider::height, &CapsuleCollider::setHeight, AtLeast(0).Unit("m"))
+        .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::setDirection, OneOf({"X", "Y", "Z"}));
 
     auto mesh = r.Component<MeshCollider>("MeshCollider");
     ColliderFields(mesh);
@@ -580,12 +580,14 @@ void RegisterPhysicsTypes() {
     auto cc = r.Component<CharacterController>("CharacterController");
     ColliderFields(cc);
     cc.Property("center", &CharacterController::center, &CharacterController::setCenter)
-        .Property("radius", &CharacterController::radius, &CharacterController::setRadius)
-        .Property("height", &CharacterController::height, &CharacterController::setHeight)
-        .Property("slopeLimit", &CharacterController::slopeLimit, &CharacterController::setSlopeLimit)
-        .Property("stepOffset", &CharacterController::stepOffset, &CharacterController::setStepOffset)
-        .Property("skinWidth", &CharacterController::skinWidth, &CharacterController::setSkinWidth)
-        .Property("minMoveDistance", &CharacterController::minMoveDistance, &CharacterController::setMinMoveDistance);
+        .Property("radius", &CharacterController::radius, &CharacterController::setRadius, Above(0).Unit("m"))
+        .Property("height", &CharacterController::height, &CharacterController::setHeight, AtLeast(0).Unit("m"))
+        .Property("slopeLimit", &CharacterController::slopeLimit, &CharacterController::setSlopeLimit,
+                  InRange(0, 180).Unit("degrees"))
+        .Property("stepOffset", &CharacterController::stepOffset, &CharacterController::setStepOffset, AtLeast(0).Unit("m"))
+        .Property("skinWidth", &CharacterController::skinWidth, &CharacterController::setSkinWidth, AtLeast(0).Unit("m"))
+        .Property("minMoveDistance", &CharacterController::minMoveDistance, &CharacterController::setMinMoveDistance,
+                  AtLeast(0).Unit("m"));
 }
 
 } // namespace ic

@@ -39,11 +39,6 @@ uint64_t PairKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
 
 PhysicsSettings::PhysicsSettings() {
     collisionMatrix.fill(kAllLayers);
-    layerNames[0] = "Default";
-    layerNames[1] = "TransparentFX";
-    layerNames[2] = "Ignore Raycast";
-    layerNames[4] = "Water";
-    layerNames[5] = "UI";
 }
 
 int PhysicsSettings::LayerFromName(const std::string& name) const {

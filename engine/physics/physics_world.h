@@ -171,6 +171,8 @@ struct PhysicsSettings {
     float sleepLinearThreshold = 0.8f;      // metres per second (Bullet's default)
     float sleepAngularThreshold = 1.0f;     // radians per second (Bullet's default)
     float friction = 0.5f;                  // of every collider and body (Bullet's default; pairs multiply)
+    // Names the settings file may use for layers; the physics subsystem copies the
+    // engine's layer table (assets/layers.json) here. Empty: layers by number only.
     std::array<std::string, kLayerCount> layerNames{};
     std::array<uint32_t, kLayerCount> collisionMatrix; // bit j of [i]: layers i and j collide
 
@@ -184,8 +186,8 @@ struct PhysicsSettings {
 // Reads settings from a JSON file; on a problem fills `error` with the file and the place,
 // leaves `out` with what was read before it, and returns false.
 //   { "gravity": [0, -9.81, 0], "queriesHitTriggers": true, "sleeping": true,
-//     "layers": { "8": "Player", "9": "Enemy" },
 //     "ignoreLayerCollisions": [["Player", "Enemy"], [9, 9]] }
+// Layers are numbers or names of `out.layerNames`; the names themselves live in layers.json.
 bool LoadPhysicsSettings(const std::string& path, PhysicsSettings& out, std::string& error);
 bool ParsePhysicsSettings(const std::string& json, const std::string& sourceName, PhysicsSettings& out,
                           std::string& error);

@@ -444,14 +444,14 @@ void RegisterRenderTypes() {
     r.Enum<FogMode>("FogMode", {{"Linear", FogMode::Linear},
                                 {"Exponential", FogMode::Exponential},
                                 {"ExponentialSquared", FogMode::ExponentialSquared}});
-    r.Record<ParticleBurst>("ParticleBurst").Field("time", &ParticleBurst::time).Field("count", &ParticleBurst::count);
+    r.Record<ParticleBurst>("ParticleBurst").Field("time", &ParticleBurst::time, AtLeast(0).Unit("s")).Field("count", &ParticleBurst::count, AtLeast(0));
 
     r.Component<Camera>("Camera")
-        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("fieldOfView", &Camera::fieldOfView, InRange(1, 179).Unit("degrees"))
         .Field("orthographic", &Camera::orthographic)
-        .Field("orthographicSize", &Camera::orthographicSize)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
-        .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("orthographicSize", &Camera::orthographicSize, Above(0).Unit("m"))
+        .Field("nearClipPlane", &Camera::nearClipPlane, Above(0).Unit("m"))
+        .Field("farClipPlane", &Camera::farClipPlane, Above(0).Unit("m"))
         .Field("depth", &Camera::depth)
         .Field("clearFlags", &Camera::clearFlags)
         .Field("backgroundColor", &Camera::backgroundColor)
@@ -462,11 +462,11 @@ void RegisterRenderTypes() {
     r.Component<Light>("Light")
         .Field("type", &Light::type)
         .Field("color", &Light::color)
-        .Field("intensity", &Light::intensity)
-        .Field("range", &Light::range)
+        .Field("intensity", &Light::intensity, AtLeast(0))
+        .Field("range", &Light::range, AtLeast(0).Unit("m"))
         .Field("shadows", &Light::shadows)
-        .Field("shadowStrength", &Light::shadowStrength)
-        .Field("shadowDistance", &Light::shadowDistance);
+        .Field("shadowStrength", &Light::shadowStrength, InRange(0, 1))
+        .Field("shadowDistance", &Light::shadowDistance, AtLeast(0).Unit("m"));
 
     r.Component<MeshRenderer>("MeshRenderer")
         .Field("mesh", &MeshRenderer::mesh)
@@ -480,7 +480,7 @@ void RegisterRenderTypes() {
         .Field("emissionEnabled", &MeshRenderer::emissionEnabled)
         .Field("emission", &MeshRenderer::emission)
         .Field("dyeColor", &MeshRenderer::dyeColor)
-        .Field("glossiness", &MeshRenderer::glossiness)
+        .Field("glossiness", &MeshRenderer::glossiness, InRange(0, 1))
         .Field("blend", &MeshRenderer::blend)
         .Field("doubleSided", &MeshRenderer::doubleSided)
         .Field("castShadows", &Renderer::castShadows)
@@ -488,26 +488,26 @@ void RegisterRenderTypes() {
     RegisterSpriteRenderer();
 
     r.Component<ParticleSystem>("ParticleSystem")
-        .Field("duration", &ParticleSystem::duration)
+        .Field("duration", &ParticleSystem::duration, AtLeast(0).Unit("s"))
         .Field("looping", &ParticleSystem::looping)
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
-        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startLifetime", &ParticleSystem::startLifetime, AtLeast(0).Unit("s"))
         .Field("startLifetimeMax", &ParticleSystem::startLifetimeMax)
         .Field("startSpeed", &ParticleSystem::startSpeed)
         .Field("startSpeedMax", &ParticleSystem::startSpeedMax)
-        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startSize", &ParticleSystem::startSize, AtLeast(0).Unit("m"))
         .Field("startSizeMax", &ParticleSystem::startSizeMax)
         .Field("startColor", &ParticleSystem::startColor)
         .Field("gravityModifier", &ParticleSystem::gravityModifier)
-        .Field("rateOverTime", &ParticleSystem::rateOverTime)
+        .Field("rateOverTime", &ParticleSystem::rateOverTime, AtLeast(0).Unit("per s"))
         .Field("bursts", &ParticleSystem::bursts)
-        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("maxParticles", &ParticleSystem::maxParticles, AtLeast(0))
         .Field("shape", &ParticleSystem::shape)
-        .Field("shapeAngle", &ParticleSystem::shapeAngle)
-        .Field("shapeRadius", &ParticleSystem::shapeRadius)
-        .Field("sizeOverLifetimeEnd", &ParticleSystem::sizeOverLifetimeEnd)
+        .Field("shapeAngle", &ParticleSystem::shapeAngle, InRange(0, 90).Unit("degrees"))
+        .Field("shapeRadius", &ParticleSystem::shapeRadius, AtLeast(0).Unit("m"))
+        .Field("sizeOverLifetimeEnd", &ParticleSystem::sizeOverLifetimeEnd, AtLeast(0))
         .Field("colorOverLifetimeEnd", &ParticleSystem::colorOverLifetimeEnd)
-        .Field("drag", &ParticleSystem::drag)
+        .Field("drag", &ParticleSystem::drag, AtLeast(0).Unit("1/s"))
         .Field("orbitalSpeed", &ParticleSystem::orbitalSpeed)
         .Field("texture", &ParticleSystem::texture)
         .Field("additive", &ParticleSystem::additive)
@@ -517,12 +517,12 @@ void RegisterRenderTypes() {
         .Handler("Emit", &ParticleSystem::Emit);
 
     r.Component<Terrain>("Terrain")
-        .Field("size", &Terrain::size)
-        .Field("resolution", &Terrain::resolution)
+        .Field("size", &Terrain::size, AtLeast(0).Unit("m"))
+        .Field("resolution", &Terrain::resolution, InRange(2, 1025))
         .Field("heightmap", &Terrain::heightmap)
         .Field("hillsSeed", &Terrain::hillsSeed)
         .Field("hillsAmplitude", &Terrain::hillsAmplitude)
-        .Field("hillsFeatureSize", &Terrain::hillsFeatureSize)
+        .Field("hillsFeatureSize", &Terrain::hillsFeatureSize, Above(0).Unit("m"))
         .Field("color", &Terrain::color)
         .Field("texture", &Terrain::texture)
         .Field("tiling", &Terrain::tiling)
@@ -536,12 +536,12 @@ void RegisterRenderTypes() {
         .Field("fog", &RenderSettings::fog)
         .Field("fogMode", &RenderSettings::fogMode)
         .Field("fogColor", &RenderSettings::fogColor)
-        .Field("fogDensity", &RenderSettings::fogDensity)
-        .Field("fogStartDistance", &RenderSettings::fogStartDistance)
-        .Field("fogEndDistance", &RenderSettings::fogEndDistance)
+        .Field("fogDensity", &RenderSettings::fogDensity, AtLeast(0).Unit("per m"))
+        .Field("fogStartDistance", &RenderSettings::fogStartDistance, AtLeast(0).Unit("m"))
+        .Field("fogEndDistance", &RenderSettings::fogEndDistance, AtLeast(0).Unit("m"))
         .Field("ambientSkyColor", &RenderSettings::ambientSkyColor)
         .Field("ambientGroundColor", &RenderSettings::ambientGroundColor)
-        .Field("ambientIntensity", &RenderSettings::ambientIntensity);
+        .Field("ambientIntensity", &RenderSettings::ambientIntensity, AtLeast(0));
 
     r.Component<SkySwitcher>("SkySwitcher")
         .Field("skies", &SkySwitcher::skies)

@@ -45,9 +45,9 @@ void RegisterUITypes() {
     r.Component<Canvas>("Canvas")
         .Field("sortingOrder", &Canvas::sortingOrder)
         .Field("scaleWithScreenSize", &Canvas::scaleWithScreenSize)
-        .Field("referenceResolution", &Canvas::referenceResolution)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .Field("scaleFactor", &Canvas::scaleFactor);
+        .Field("referenceResolution", &Canvas::referenceResolution, Above(0))
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, InRange(0, 1))
+        .Field("scaleFactor", &Canvas::scaleFactor, Above(0));
 
     r.Component<UIRect>("UIRect")
         .Field("anchorMin", &UIRect::anchorMin)
@@ -59,7 +59,7 @@ void RegisterUITypes() {
     auto image = r.Component<Image>("Image");
     AddGraphicFields(image);
     image.Field("texture", &Image::texture)
-        .Property("fillAmount", &Image::fillAmount, &Image::setFillAmount)
+        .Property("fillAmount", &Image::fillAmount, &Image::setFillAmount, InRange(0, 1))
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise)
@@ -69,7 +69,7 @@ void RegisterUITypes() {
     auto text = r.Component<Text>("Text");
     AddGraphicFields(text);
     text.Field("text", &Text::text)
-        .Field("fontSize", &Text::fontSize)
+        .Field("fontSize", &Text::fontSize, AtLeast(1))
         .Field("alignment", &Text::alignment)
         .Field("bold", &Text::bold)
         .Field("wordWrap", &Text::wordWrap)

@@ -32,8 +32,8 @@ void RegisterCombatTypes() {
     r.Component<EnemyDead>("EnemyDead").Field("ScoreAdd", &EnemyDead::ScoreAdd);
     r.Component<PlayerDead>("PlayerDead");
     r.Component<GameManager>("GameManager")
-        .Field("Score", &GameManager::Score)
-        .Field("Killed", &GameManager::Killed)
+        .Field("Score", &GameManager::Score, ic::StateOnly())
+        .Field("Killed", &GameManager::Killed, ic::StateOnly())
         .Handler("AddScore", &GameManager::AddScore)
         .Handler("GameOver", &GameManager::GameOver);
     r.Component<DestroyObject>("DestroyObject").Field("anim", &DestroyObject::anim);

@@ -25,7 +25,7 @@ void RegisterEnemiesTypes() {
         .Field("MaxObject", &EnemySpawner1::MaxObject)
         .Field("PlayerTag", &EnemySpawner1::PlayerTag)
         .Field("PlayerEnter", &EnemySpawner1::PlayerEnter)
-        .Field("OnActive", &EnemySpawner1::OnActive);
+        .Field("OnActive", &EnemySpawner1::OnActive, ic::StateOnly());
     r.Component<EnemySpawner11>("EnemySpawner11")
         .Field("Enabled", &kit::EnemySpawner::Enabled)
         .Field("Objectman", &kit::EnemySpawner::Objectman)
@@ -40,15 +40,15 @@ void RegisterEnemiesTypes() {
         .Field("enemyCount", &Spawner1::enemyCount)
         .Field("radiun", &Spawner1::radiun);
     r.Component<Spawner>("Spawner")
-        .Field("Objectman", &Spawner::Objectman)
-        .Field("timeSpawn", &Spawner::timeSpawn)
-        .Field("timeSpawnMax", &Spawner::timeSpawnMax)
-        .Field("enemyCount", &Spawner::enemyCount)
-        .Field("radiun", &Spawner::radiun);
+        .Field("Objectman", &Spawner::Objectman, ic::StateOnly())
+        .Field("timeSpawn", &Spawner::timeSpawn, ic::StateOnly())
+        .Field("timeSpawnMax", &Spawner::timeSpawnMax, ic::StateOnly())
+        .Field("enemyCount", &Spawner::enemyCount, ic::StateOnly())
+        .Field("radiun", &Spawner::radiun, ic::StateOnly());
     r.Component<enemieslvl>("enemieslvl")
         .Field("enemies", &enemieslvl::enemies)
-        .Field("currentenemy", &enemieslvl::currentenemy)
-        .Field("index", &enemieslvl::index);
+        .Field("currentenemy", &enemieslvl::currentenemy, ic::StateOnly())
+        .Field("index", &enemieslvl::index, ic::StateOnly());
     r.Component<BattleCenter>("BattleCenter").Field("FixedFloor", &BattleCenter::FixedFloor);
 }
 

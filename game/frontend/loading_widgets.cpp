@@ -50,7 +50,7 @@ void loadingscreen1::Register() {
         .Component<loadingscreen1>("loadingscreen1")
         .Field("loadingBar", &loadingscreen1::loadingBar)
         .Field("waitTime", &loadingscreen1::waitTime)
-        .Field("coolingDown", &loadingscreen1::coolingDown)
+        .Field("coolingDown", &loadingscreen1::coolingDown, ic::StateOnly())
         .Field("loadSeconds", &loadingscreen1::loadSeconds);
 }
 

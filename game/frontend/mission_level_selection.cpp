@@ -109,7 +109,7 @@ template <class T> ic::TypeBuilder<T> LevelSelectionScreen::RegisterCommon(const
     b.Field("back", &LevelSelectionScreen::back)
         .Field("loading", &LevelSelectionScreen::loading)
         .Field("buttonSound", &LevelSelectionScreen::buttonSound)
-        .Field("levelOpen", &LevelSelectionScreen::levelOpen)
+        .Field("levelOpen", &LevelSelectionScreen::levelOpen, ic::StateOnly())
         .Field("levelsContent", &LevelSelectionScreen::levelsContent)
         .Handler("OnBtnLevel1", &LevelSelectionScreen::OnBtnLevel1)
         .Handler("OnBtnLevel2", &LevelSelectionScreen::OnBtnLevel2)

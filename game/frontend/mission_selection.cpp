@@ -86,7 +86,7 @@ void MissionSelection::Register() {
         .Field("missions", &MissionSelection::missions)
         .Field("freebattle", &MissionSelection::freebattle)
         .Field("levelsContent", &MissionSelection::levelsContent)
-        .Field("levelOpen", &MissionSelection::levelOpen)
+        .Field("levelOpen", &MissionSelection::levelOpen, ic::StateOnly())
         .Field("weatherMarks", &MissionSelection::weatherMarks)
         .Handler("OnBtnBack", &MissionSelection::OnBtnBack)
         .Handler("SelectWeather", &MissionSelection::SelectWeather)

@@ -54,7 +54,7 @@ void SelectedRobotLooks::Register() {
         .Field("trimColor", &SelectedRobotLooks::trimColor)
         .Field("bodyColors", &SelectedRobotLooks::bodyColors)
         .Field("trimColors", &SelectedRobotLooks::trimColors)
-        .Field("appliedRobot", &SelectedRobotLooks::appliedRobot);
+        .Field("appliedRobot", &SelectedRobotLooks::appliedRobot, ic::StateOnly());
 }
 
 } // namespace game

@@ -230,7 +230,7 @@ void SettingsScreen::Register() {
         .Field("resetDoneText", &SettingsScreen::resetDoneText)
         .Field("rows", &SettingsScreen::rows)
         .Field("buttonSound", &SettingsScreen::buttonSound)
-        .Field("focusedRow", &SettingsScreen::focusedRow)
+        .Field("focusedRow", &SettingsScreen::focusedRow, ic::StateOnly())
         .Handler("Open", &SettingsScreen::Open)
         .Handler("Close", &SettingsScreen::Close)
         .Handler("OnMasterVolume", &SettingsScreen::OnMasterVolume)

@@ -90,7 +90,7 @@ void FPSInputControllerMobile::Register() {
         .Field("touchZoom", &FPSInputControllerMobile::touchZoom)
         .Field("slider", &FPSInputControllerMobile::slider)
         .Field("zoom", &FPSInputControllerMobile::zoom)
-        .Field("lastvalue", &FPSInputControllerMobile::lastvalue)
+        .Field("lastvalue", &FPSInputControllerMobile::lastvalue, ic::StateOnly())
         .Field("bulletButton", &FPSInputControllerMobile::bulletButton)
         .Field("NoBullet", &FPSInputControllerMobile::NoBullet)
         .Field("showBullet", &FPSInputControllerMobile::showBullet)

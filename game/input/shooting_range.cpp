@@ -40,7 +40,7 @@ void RangeScore::AddPoints(int points) {
 void RangeScore::Register() {
     ic::Registry::Get()
         .Component<RangeScore>("RangeScore")
-        .Field("score", &RangeScore::score)
+        .Field("score", &RangeScore::score, ic::StateOnly())
         .Field("scoreText", &RangeScore::scoreText)
         .Handler("AddPoints", &RangeScore::AddPoints);
 }
@@ -78,8 +78,8 @@ void RangeTarget::Register() {
         .Field("points", &RangeTarget::points)
         .Field("fallSeconds", &RangeTarget::fallSeconds)
         .Field("downSeconds", &RangeTarget::downSeconds)
-        .Field("down", &RangeTarget::down)
-        .Field("hits", &RangeTarget::hits);
+        .Field("down", &RangeTarget::down, ic::StateOnly())
+        .Field("hits", &RangeTarget::hits, ic::StateOnly());
 }
 
 void RangeWheelZoom::Update() {

@@ -162,7 +162,7 @@ void TouchScreenVal1::Register(ic::Registry& r) {
         .Field("AreaTouch", &TouchScreenVal1::AreaTouch)
         .Field("ImgBG", &TouchScreenVal1::ImgBG)
         .Field("ImgButton", &TouchScreenVal1::ImgButton)
-        .Field("IsPressed", &TouchScreenVal1::IsPressed);
+        .Field("IsPressed", &TouchScreenVal1::IsPressed, ic::StateOnly());
 }
 
 } // namespace game

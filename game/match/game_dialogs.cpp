@@ -170,7 +170,7 @@ void GameDialogs_GC02::Register() {
         .Field("lvlComplete", &GameDialogs_GC02::lvlComplete)
         .Field("lvlFail", &GameDialogs_GC02::lvlFail)
         .Field("buttonSound", &GameDialogs_GC02::buttonSound)
-        .Field("diaCalled", &GameDialogs_GC02::diaCalled)
+        .Field("diaCalled", &GameDialogs_GC02::diaCalled, ic::StateOnly())
         .Handler("ClearUI", &GameDialogs_GC02::ClearUI)
         .Handler("ShowUI", &GameDialogs_GC02::ShowUI)
         .Handler("Dia_Success", &GameDialogs_GC02::Dia_Success)

@@ -100,8 +100,8 @@ void LevelManger::Register() {
         .Field("playerpos", &LevelManger::playerpos)
         .Field("playermodel", &LevelManger::playermodel)
         .Field("field", &LevelManger::field)
-        .Field("selectedfield", &LevelManger::selectedfield)
-        .Field("remainder", &LevelManger::remainder)
+        .Field("selectedfield", &LevelManger::selectedfield, ic::StateOnly())
+        .Field("remainder", &LevelManger::remainder, ic::StateOnly())
         .Handler("playSound", &LevelManger::playSound);
 }
 

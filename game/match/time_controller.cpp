@@ -49,9 +49,9 @@ void TimeController::Register() {
         .Field("timecounterText", &TimeController::timecounterText)
         .Field("TimeUptext", &TimeController::TimeUptext)
         .Field("timeToCompleteLevels", &TimeController::timeToCompleteLevels)
-        .Field("timeToCompleteLevel", &TimeController::timeToCompleteLevel)
-        .Field("remainder", &TimeController::remainder)
-        .Field("checkIt", &TimeController::checkIt)
+        .Field("timeToCompleteLevel", &TimeController::timeToCompleteLevel, ic::StateOnly())
+        .Field("remainder", &TimeController::remainder, ic::StateOnly())
+        .Field("checkIt", &TimeController::checkIt, ic::StateOnly())
         .Handler("starton_failtime", &TimeController::starton_failtime)
         .Handler("Delay", &TimeController::Delay);
 }

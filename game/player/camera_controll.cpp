@@ -170,8 +170,8 @@ void CameraControll::Register() {
         .Field("yMaxLimit", &C::yMaxLimit)
         .Field("minDistance", &C::minDistance)
         .Field("maxDistance", &C::maxDistance)
-        .Field("x", &C::x)
-        .Field("y", &C::y)
+        .Field("x", &C::x, ic::StateOnly())
+        .Field("y", &C::y, ic::StateOnly())
         .Field("collisionLayers", &C::collisionLayers)
         .Field("collisionRadius", &C::collisionRadius);
 }

@@ -50,11 +50,11 @@ void MyThirdPersonUserControl::FixedUpdate() {
 void MyThirdPersonUserControl::Register() {
     ic::Registry::Get()
         .Component<MyThirdPersonUserControl>("MyThirdPersonUserControl")
-        .Field("m_Character", &MyThirdPersonUserControl::m_Character)
-        .Field("m_Cam", &MyThirdPersonUserControl::m_Cam)
-        .Field("m_CamForward", &MyThirdPersonUserControl::m_CamForward)
-        .Field("m_Move", &MyThirdPersonUserControl::m_Move)
-        .Field("m_Jump", &MyThirdPersonUserControl::m_Jump);
+        .Field("m_Character", &MyThirdPersonUserControl::m_Character, ic::StateOnly())
+        .Field("m_Cam", &MyThirdPersonUserControl::m_Cam, ic::StateOnly())
+        .Field("m_CamForward", &MyThirdPersonUserControl::m_CamForward, ic::StateOnly())
+        .Field("m_Move", &MyThirdPersonUserControl::m_Move, ic::StateOnly())
+        .Field("m_Jump", &MyThirdPersonUserControl::m_Jump, ic::StateOnly());
 }
 
 } // namespace game

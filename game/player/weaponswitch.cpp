@@ -29,7 +29,7 @@ void weaponswitch::weaponswitcher() {
 void weaponswitch::Register() {
     ic::Registry::Get()
         .Component<weaponswitch>("weaponswitch")
-        .Field("i", &weaponswitch::i)
+        .Field("i", &weaponswitch::i, ic::StateOnly())
         .Field("weapons", &weaponswitch::weapons)
         .Handler("weaponswitcher", &weaponswitch::weaponswitcher);
 }

@@ -39,8 +39,8 @@ void BikeDashboard::Register() {
         .Field("bike", &BikeDashboard::bike)
         .Field("speedText", &BikeDashboard::speedText)
         .Field("gearText", &BikeDashboard::gearText)
-        .Field("speed", &BikeDashboard::speed)
-        .Field("gear", &BikeDashboard::gear)
+        .Field("speed", &BikeDashboard::speed, ic::StateOnly())
+        .Field("gear", &BikeDashboard::gear, ic::StateOnly())
         .Handler("Refresh", &BikeDashboard::Refresh);
 }
 

@@ -52,7 +52,7 @@ void FreeLookCam::Register() {
         .Field("lookXAxisName", &FreeLookCam::lookXAxisName)
         .Field("lookYAxisName", &FreeLookCam::lookYAxisName)
         .Field("lookNeedsPointer", &FreeLookCam::lookNeedsPointer)
-        .Field("lookAngle", &FreeLookCam::lookAngle)
+        .Field("lookAngle", &FreeLookCam::lookAngle, ic::StateOnly())
         .Field("tiltAngle", &FreeLookCam::tiltAngle);
 }
 

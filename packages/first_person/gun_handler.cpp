@@ -136,8 +136,8 @@ void RegisterFirstPersonTypes() {
         .Field("flashSeconds", &Gun::flashSeconds)
         .Field("camera", &Gun::camera)
         .Field("zoomFieldOfViews", &Gun::zoomFieldOfViews)
-        .Field("zoomLevel", &Gun::zoomLevel)
-        .Field("zoomed", &Gun::zoomed)
+        .Field("zoomLevel", &Gun::zoomLevel, ic::StateOnly())
+        .Field("zoomed", &Gun::zoomed, ic::StateOnly())
         .Handler("Fire", &Gun::Fire)
         .Handler("ToggleZoom", &Gun::ToggleZoom);
     r.Component<GunHandler>("GunHandler")

@@ -319,21 +319,21 @@ void RegisterJoystickTypes() {
     r.Component<Joystick>("Joystick")
         .Field("area", &Joystick::area)
         .Field("visible", &Joystick::visible)
-        .Field("drawn", &Joystick::drawn)
+        .Field("drawn", &Joystick::drawn, ic::StateOnly())
         .Field("horizontalAxisName", &Joystick::horizontalAxisName)
         .Field("verticalAxisName", &Joystick::verticalAxisName)
         .Field("radius", &Joystick::radius);
     r.Component<TouchPad>("TouchPad")
         .Field("area", &TouchPad::area)
         .Field("visible", &TouchPad::visible)
-        .Field("drawn", &TouchPad::drawn)
+        .Field("drawn", &TouchPad::drawn, ic::StateOnly())
         .Field("horizontalAxisName", &TouchPad::horizontalAxisName)
         .Field("verticalAxisName", &TouchPad::verticalAxisName)
         .Field("sensitivity", &TouchPad::sensitivity);
     r.Component<TouchButton>("TouchButton")
         .Field("area", &TouchButton::area)
         .Field("visible", &TouchButton::visible)
-        .Field("drawn", &TouchButton::drawn)
+        .Field("drawn", &TouchButton::drawn, ic::StateOnly())
         .Field("buttonName", &TouchButton::buttonName)
         .Field("label", &TouchButton::label);
 }

@@ -117,8 +117,8 @@ void MinimapCanvas::Register() {
         .Field("playerColor", &MinimapCanvas::playerColor)
         .Field("enemyColor", &MinimapCanvas::enemyColor)
         .Field("markerSize", &MinimapCanvas::markerSize)
-        .Field("shownEnemies", &MinimapCanvas::shownEnemies)
-        .Field("drawn", &MinimapCanvas::drawn)
+        .Field("shownEnemies", &MinimapCanvas::shownEnemies, ic::StateOnly())
+        .Field("drawn", &MinimapCanvas::drawn, ic::StateOnly())
         .Handler("ZoomIn", &MinimapCanvas::ZoomIn)
         .Handler("ZoomOut", &MinimapCanvas::ZoomOut);
 }

@@ -22,7 +22,7 @@ void RegisterWeaponKitTypes() {
         .Field("hitLayers", &Projectile::hitLayers)
         .Field("impactEffect", &Projectile::impactEffect)
         .Field("explosionEffect", &Projectile::explosionEffect)
-        .Field("owner", &Projectile::owner)
+        .Field("owner", &Projectile::owner, ic::StateOnly())
         .Handler("ExplodeHere", &Projectile::ExplodeHere);
     r.Component<WeaponLauncher>("WeaponLauncher")
         .Field("projectile", &WeaponLauncher::projectile)
@@ -31,7 +31,7 @@ void RegisterWeaponKitTypes() {
         .Field("ammoMax", &WeaponLauncher::ammoMax)
         .Field("unlimitedAmmo", &WeaponLauncher::unlimitedAmmo)
         .Field("reloadTime", &WeaponLauncher::reloadTime)
-        .Field("reloadProgress", &WeaponLauncher::reloadProgress)
+        .Field("reloadProgress", &WeaponLauncher::reloadProgress, ic::StateOnly())
         .Field("shotsPerFire", &WeaponLauncher::shotsPerFire)
         .Field("spread", &WeaponLauncher::spread)
         .Field("muzzle", &WeaponLauncher::muzzle)
@@ -39,7 +39,7 @@ void RegisterWeaponKitTypes() {
         .Field("projectileTag", &WeaponLauncher::projectileTag)
         .Field("fireSound", &WeaponLauncher::fireSound);
     r.Component<WeaponController>("WeaponController")
-        .Field("currentWeapon", &WeaponController::currentWeapon)
+        .Field("currentWeapon", &WeaponController::currentWeapon, ic::StateOnly())
         .Field("weapons", &WeaponController::weapons)
         .Handler("LaunchWeapon", &WeaponController::LaunchWeapon)
         .Handler("SwitchWeapon", &WeaponController::SwitchWeapon)

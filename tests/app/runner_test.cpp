@@ -65,6 +65,8 @@ TEST_F(Runner, BadInputIsRefusedWithANonZeroExitAndAMessage) {
     const Case cases[] = {
         {"--scene Sample --frames 5 --input " + Fixture("broken_script.json"), "events[1]: unknown action 'jump_around'"},
         {"--scene " + Fixture("Broken.json") + " --frames 5", "object 'Box': field 'degreesPerSecnd': unknown field"},
+        {"--scene " + Fixture("state_field.json") + " --frames 5",
+         "state_field.json: object 'Match/Objectives': field 'fading': runtime state of ObjectiveHandler"},
         {"--scene NoSuchScene --frames 5", "no scene named 'NoSuchScene'"},
         {"--frames many", "--frames needs a whole number"},
     };

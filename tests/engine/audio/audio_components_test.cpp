@@ -78,11 +78,17 @@ TEST_F(AudioComponents, SourcesAndListenerFollowTheirObjects) {
 }
 
 TEST_F(AudioComponents, DisablingStopsAndSettingsAreClamped) {
+    // A scene file out of range is refused; code that sets them is clamped.
+    EXPECT_FALSE(Load(R"({"objects": [{"name": "Door", "components": [{"type": "AudioSource", "fields": {
+         "clip": "sounds/door.wav", "pitch": 7}}]}]})"));
+    EXPECT_NE(error.find("object 'Door': field 'pitch': 7 is out of range (0 to 3)"), std::string::npos) << error;
     ASSERT_TRUE(Load(R"({"objects": [
       {"name": "Door", "components": [{"type": "AudioSource", "fields": {
-         "clip": "sounds/door.wav", "pitch": 7, "volume": -1}}]}
+         "clip": "sounds/door.wav", "pitch": 3, "volume": 0}}]}
     ]})")) << error;
     AudioSource* s = Source("Door");
+    s->setPitch(7);
+    s->setVolume(-1);
     EXPECT_FLOAT_EQ(s->pitch(), 3.0f);
     EXPECT_FLOAT_EQ(s->volume(), 0.0f);
     EXPECT_TRUE(s->isPlaying());

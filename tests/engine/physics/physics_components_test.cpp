@@ -323,7 +323,18 @@ TEST_F(PhysicsScene, BrokenSettingsFileIsReportedAndDefaultsKept) {
         EXPECT_EQ(good.world().Gravity(), Vec3(0, -20, 0));
         EXPECT_FALSE(good.world().LayersCollide(8, 9));
     }
+    // Pairs name layers through the engine's one layer table.
+    std::ofstream(dir / "layers.json") << R"({"0": "Default", "8": "Player", "10": "Ground"})";
+    std::ofstream(dir / "physics.json") << R"({"ignoreLayerCollisions": [["Player", "Ground"]]})";
+    std::string error;
+    ASSERT_TRUE(Layers::Load(error)) << error;
+    {
+        PhysicsSubsystem named;
+        EXPECT_FALSE(named.world().LayersCollide(8, 10));
+        EXPECT_TRUE(named.world().LayersCollide(8, 9));
+    }
     Assets::SetRoot(oldRoot);
+    ASSERT_TRUE(Layers::Load(error)) << error;
     std::filesystem::remove_all(dir);
 }
 

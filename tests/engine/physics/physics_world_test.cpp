@@ -527,11 +527,13 @@ TEST_F(PhysicsContacts, DestroyingABodyLeavesItsCollidersInPlace) {
 
 // --- settings file --------------------------------------------------------------
 
-TEST(PhysicsSettingsFile, ReadsLayersAndIgnoredPairs) {
+TEST(PhysicsSettingsFile, ReadsIgnoredPairsByLayerNumberAndName) {
     PhysicsSettings s;
+    s.layerNames[2] = "Ignore Raycast"; // the names come from the engine's layer table
+    s.layerNames[8] = "Player";
+    s.layerNames[9] = "Enemy";
     std::string error;
     ASSERT_TRUE(ParsePhysicsSettings(R"({"gravity": [0, -20, 0], "sleeping": false,
-        "layers": {"8": "Player", "9": "Enemy"},
         "ignoreLayerCollisions": [["Player", "Enemy"], [9, 9]]})",
                                      "physics.json", s, error))
         << error;
@@ -554,7 +556,7 @@ TEST(PhysicsSettingsFile, ErrorsNameTheFileAndThePlace) {
     const Case cases[] = {
         {"{", "physics.json: not valid JSON"},
         {R"({"gravity": [0, 1]})", "physics.json: /gravity"},
-        {R"({"layers": {"40": "Far"}})", "physics.json: /layers/40"},
+        {R"({"layers": {"8": "Player"}})", "physics.json: /layers: layer names are kept in layers.json"},
         {R"({"ignoreLayerCollisions": [["Player", 0]]})", "physics.json: /ignoreLayerCollisions/0/0"},
         {R"({"ignoreLayerCollisions": [[0]]})", "physics.json: /ignoreLayerCollisions/0"},
     };

@@ -51,11 +51,17 @@ TEST(ImageFill, RadialFanCoversTheFilledShareOfTheRectangle) {
     for (Vec2 p : quarter) EXPECT_LE(p.x, r.x + r.width / 2 + 1e-3f);
 }
 
-TEST_F(UiControlsTest, FillAmountFromTheSceneIsClampedToo) {
-    Load(R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        {"name": "Bar", "components": [{"type": "UIRect"}, {"type": "Image", "fields": {"fillMethod": "Horizontal", "fillAmount": 3}}]}]}])");
-    EXPECT_EQ(Comp<ui::Image>("Canvas/Bar").fillAmount(), 1.0f);
+// A scene's fill amount outside 0..1 is refused; one set by code is clamped.
+TEST_F(UiControlsTest, FillAmountFromTheSceneIsCheckedAndFromCodeClamped) {
+    const std::string bar = R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Bar", "components": [{"type": "UIRect"}, {"type": "Image", "fields": {"fillMethod": "Horizontal", "fillAmount": )";
+    EXPECT_NE(LoadError(bar + "3}}]}]}]").find("object 'Canvas/Bar': field 'fillAmount': 3 is out of range (0 to 1)"),
+              std::string::npos);
+    Load(bar + "0.5}}]}]}]");
+    EXPECT_EQ(Comp<ui::Image>("Canvas/Bar").fillAmount(), 0.5f);
     EXPECT_EQ(Comp<ui::Image>("Canvas/Bar").fillMethod, ui::FillMethod::Horizontal);
+    Comp<ui::Image>("Canvas/Bar").setFillAmount(3);
+    EXPECT_EQ(Comp<ui::Image>("Canvas/Bar").fillAmount(), 1.0f);
 }
 
 TEST(SliderValue, ClampedToTheRangeAndRoundedForWholeNumbers) {
