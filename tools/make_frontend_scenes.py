@@ -14,6 +14,7 @@ import os
 import sys
 
 import assetgen
+import music_scene
 import sprite_backdrop
 from assetgen import at, call, rect, stretch
 
@@ -106,7 +107,8 @@ def camera():
 
 
 def scene(name, comment, objects):
-    return {"name": name, "comment": comment, "objects": objects}
+    # Every front-end screen plays the menu theme.
+    return {"name": name, "comment": comment, "objects": objects + [music_scene.music("menu")]}
 
 
 OUTPUT = {}  # path under assets/ -> text

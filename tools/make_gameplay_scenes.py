@@ -32,6 +32,7 @@ from make_frontend_scenes import selected_robot_looks
 from city_scenery import TEMPLATES as SCENERY_TEMPLATES, city_scenery, level8_gate
 from make_terrain_assets import desert_terrain, snow_terrain
 import city_culling
+import music_scene
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES = os.path.join(ROOT, "assets", "scenes")
@@ -184,6 +185,10 @@ def write_environments():
     ]
     paths = []
     for i, (name, root) in enumerate(envs):
+        # Each environment brings its battle theme: the cities' and the open ground's.
+        root.setdefault("children", []).append(music_scene.music("battle_city" if i < 2 else "battle_open"))
+        root.setdefault("components", []).append(  # and its ground underfoot
+            {"type": "FootstepSurface", "fields": {"footstep": "sounds/%s.wav" % ("step_hard", "step_hard", "step_sand", "step_snow")[i]}})
         path = "templates/environments/env%d_%s.json" % (i, name)
         OUTPUT[path] = json.dumps(root, indent=1) + "\n"
         paths.append(path)

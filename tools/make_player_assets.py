@@ -77,6 +77,8 @@ def hammer():
             {"type": "MeshCollider", "fields": {"mesh": "models/hammer.json", "convex": True}},
             # Also what one strike or throw takes from an enemy's hit points: two fell an enemy robot.
             {"type": "damageGiver", "fields": {"DamageToGive": 50}},
+            # The throw, pull and catch, heard where the hammer is.
+            {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1, "volume": 0.9}},
         ],
         "children": [
             mesh_obj("Handle", "Cylinder", (0, -HAMMER_HANDLE / 2, 0), (0.07, HAMMER_HANDLE / 2, 0.07), DARK),
@@ -161,6 +163,7 @@ def robot():
                 "m_GroundCheckDistance": 0.3, "m_JumpPower": 6,
                 "HeadLayer": [GROUND], "GroundLayer": [GROUND],
                 "robomovement": "sounds/robot_move.wav",
+                "footstep": "sounds/step_hard.wav",
                 "tornado": "#tornado", "tornadoButton": "#tornado_button"}},
             {"type": "MyThirdPersonUserControl"},
             {"type": "MeleeWeaponHandler", "fields": {
@@ -169,7 +172,10 @@ def robot():
                 "pullForce": 20, "pullMagnitude": 5, "MinDistToPull": 1.2, "MaxDistToPull": 60,
                 "SlowMolayer": [SLOWMO], "EnableCamMove": True, "PlayerCam": "#rig",
                 "HammerPunchAnimationName": "Melee 3", "PositionOffset": [0, 0, 0.5], "HPAnimDelay": 0.45,
-                "TotalHitType": 3, "HitStateNames": ["Hammer Throw 0", "Hammer Throw 1"]}},
+                "TotalHitType": 3, "HitStateNames": ["Hammer Throw 0", "Hammer Throw 1"],
+                "HammerAudio": "#hammer", "WhooshSound": "sounds/hammer_whoosh.wav",
+                "ImpactSound": "sounds/hammer_impact.wav", "ThrowSound": "sounds/hammer_throw.wav",
+                "PullSound": "sounds/hammer_pull.wav", "CatchSound": "sounds/hammer_catch.wav"}},
             {"type": "HealthManager", "fields": {"HealthBar": "#health_fill", "EnemyTag": "Enemy", "HP": 100,
                                                  "anim": "#robot", "clips": ["sounds/hit.wav"]}},
             {"type": "PlayerController1"},

@@ -16,20 +16,25 @@ void AudioSubsystem::AfterLateUpdate() {
     server.Update(engine_.unscaledDeltaTime());
 }
 
-void AudioSubsystem::Shutdown() { AudioServer::Get().Shutdown(); }
+void AudioSubsystem::Shutdown() {
+    atShutdown_ = State();
+    AudioServer::Get().Shutdown();
+}
 
-void AudioSubsystem::Dump(Json& out) {
+void AudioSubsystem::Dump(Json& out) { out["audio"] = atShutdown_.is_null() ? State() : atShutdown_; }
+
+Json AudioSubsystem::State() const {
     AudioServer& server = AudioServer::Get();
     Json playing = Json::array();
     for (AudioSource* s : AudioSource::all()) {
         if (!s->isPlaying()) continue;
         playing.push_back({{"object", s->transform().path()}, {"clip", s->clip().path}});
     }
-    out["audio"] = {{"output", server.outputName()},
-                    {"paused", server.IsPaused()},
-                    {"master_volume", server.masterVolume()},
-                    {"sounds_playing", server.playingCount()},
-                    {"playing", playing}};
+    return {{"output", server.outputName()},
+            {"paused", server.IsPaused()},
+            {"master_volume", server.masterVolume()},
+            {"sounds_playing", server.playingCount()},
+            {"playing", playing}};
 }
 
 } // namespace ic

@@ -15,11 +15,14 @@ class AudioSubsystem final : public Subsystem {
     const char* name() const override { return "audio"; }
     void AfterLateUpdate() override;
     void Shutdown() override;
-    // "audio": output, paused, master_volume and the sounds playing now.
+    // "audio": output, paused, master_volume and the sounds playing now (after
+    // Shutdown, as they were when it came: a run's dump is written after it).
     void Dump(Json& out) override;
 
   private:
+    Json State() const;
     Engine& engine_;
+    Json atShutdown_; // null while running
 };
 
 } // namespace ic

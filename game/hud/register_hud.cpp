@@ -1,6 +1,7 @@
 // Registration of the HUD and the overlays.
 #include "game/hud/game_ui.h"
 #include "game/hud/gui_skin_asset.h"
+#include "game/hud/music_player.h"
 #include "game/hud/overlays.h"
 
 namespace game {
@@ -14,6 +15,7 @@ void RegisterHudTypes() {
     ShownCalls::Register();
     CoverPanel::Register();
     ResultReadout::Register();
+    MusicPlayer::Register();
 }
 
 } // namespace game

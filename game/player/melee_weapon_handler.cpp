@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "game/combat/health_manager.h"
+#include "game/hud/music_player.h"
 #include "packages/joystick/virtual_input.h"
 
 #include <algorithm>
@@ -117,6 +118,7 @@ void MeleeWeaponHandler::StrikeStep(const ic::AnimatorStateInfo& state) {
             hit.push_back(receiver);
         }
     }
+    if (!hit.empty() && ImpactSound) ic::AudioSource::PlayClipAtPoint(ImpactSound, hit.front()->transform().position());
     for (DamageManager* receiver : hit) {
         struck_.push_back(receiver);
         receiver->ApplyDamage(giver->DamageToGive, &gameObject());
@@ -152,6 +154,8 @@ void MeleeWeaponHandler::FightingStep(const ic::AnimatorStateInfo& state, const 
     else
         return;
     consumedFrame_ = ic::Time::frameCount();
+    if (attack != 6) PlaySound(WhooshSound); // the throw sounds as the hammer leaves
+    MusicPlayer::NoteFight();
     if (anim) anim->SetInteger("Attack", attack);
     Invoke("resetHit", 0.2f);
 }
@@ -171,6 +175,7 @@ void MeleeWeaponHandler::ThrowHammer() {
         rb->AddForce(dir * HammerThrowForce, ic::ForceMode::Force);
     }
     HammerThrown = true;
+    PlaySound(ThrowSound);
 
     // The aim test sweeps the hammer's own width along the throw, not a thin line from the grip: the hand
     // is half a metre beside the robot's middle, so a line from it misses the enemy the hammer will strike.
@@ -183,6 +188,13 @@ void MeleeWeaponHandler::ThrowHammer() {
         Invoke("ResetSlowMo", 1.2f);
     }
     Invoke("AllowReturning", 0.5f);
+}
+
+void MeleeWeaponHandler::PlaySound(const ic::AudioClipRef& clip) {
+    ic::AudioSource* a = HammerAudio.get();
+    if (!a || !clip) return;
+    a->setClip(clip);
+    a->Play();
 }
 
 void MeleeWeaponHandler::AllowReturning() { allowReturn = true; }
@@ -210,6 +222,7 @@ void MeleeWeaponHandler::ReturnCheck() {
     ic::Log::Info("hammer pull: " + GameTime());
     allowReturn = false;
     StartPulling = true;
+    PlaySound(PullSound);
 }
 
 void MeleeWeaponHandler::PullStep() {
@@ -227,6 +240,7 @@ void MeleeWeaponHandler::PullStep() {
     }
     if (d < MinDistToPull) {
         ResetHammer();
+        PlaySound(CatchSound);
         if (ic::Animator* anim = m_Animator.get()) anim->SetTrigger("Catch");
     }
 }
@@ -272,6 +286,12 @@ void MeleeWeaponHandler::Register() {
         .Field("m_Animator", &M::m_Animator, ic::StateOnly())
         .Field("TotalHitType", &M::TotalHitType)
         .Field("HitStateNames", &M::HitStateNames)
+        .Field("HammerAudio", &M::HammerAudio)
+        .Field("WhooshSound", &M::WhooshSound)
+        .Field("ImpactSound", &M::ImpactSound)
+        .Field("ThrowSound", &M::ThrowSound)
+        .Field("PullSound", &M::PullSound)
+        .Field("CatchSound", &M::CatchSound)
         .Handler("ThrowHammer", &M::ThrowHammer)
         .Handler("AllowReturning", &M::AllowReturning)
         .Handler("ResetSlowMo", &M::ResetSlowMo)

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
 #include "game/combat/damage_manager.h"
@@ -53,6 +54,10 @@ class MeleeWeaponHandler : public ic::Behaviour {
     ic::Ref<ic::Animator> m_Animator;
     int TotalHitType = 0;                    // number of random melee hits
     std::vector<std::string> HitStateNames;  // states that take no new input
+    // Sounds: whoosh of a strike, impact where a strike lands (at the target),
+    // throw, pull and catch, played by HammerAudio (on the hammer, positioned).
+    ic::Ref<ic::AudioSource> HammerAudio;
+    ic::AudioClipRef WhooshSound, ImpactSound, ThrowSound, PullSound, CatchSound;
 
     void Start() override;
     void Update() override;
@@ -67,6 +72,7 @@ class MeleeWeaponHandler : public ic::Behaviour {
     static void Register();
 
   private:
+    void PlaySound(const ic::AudioClipRef& clip);
     void ColliderStep(const ic::AnimatorStateInfo& state);
     void FightingStep(const ic::AnimatorStateInfo& state, const bool down[3]);
     void StrikeStep(const ic::AnimatorStateInfo& state);

@@ -1,6 +1,7 @@
 #include "game/player/my_third_person_character.h"
 
 #include "engine/core/log.h"
+#include "game/player/footstep_surface.h"
 #include "game/player/my_third_person_user_control.h"
 
 #include <cmath>
@@ -52,6 +53,8 @@ void MyThirdPersonCharacter::CheckGroundStatus() {
     if (ic::Physics::Raycast(origin, -ic::axis::kUp, hit, m_GroundCheckDistance, GroundLayer.bits)) {
         m_GroundNormal = hit.normal;
         m_IsGrounded = true;
+        const FootstepSurface* surface = hit.collider ? hit.collider->GetComponentInParent<FootstepSurface>() : nullptr;
+        groundStep_ = surface && surface->footstep ? surface->footstep : footstep;
         if (anim) anim->applyRootMotion = true;
     } else {
         m_IsGrounded = false;
@@ -132,9 +135,21 @@ void MyThirdPersonCharacter::UpdateAnimator(Vec3 move) {
     const float runCycle = ic::Repeat(anim->GetCurrentAnimatorStateInfo(0).normalizedTime + m_RunCycleLegOffset, 1);
     const float jumpLeg = (runCycle < k_Half ? 1.0f : -1.0f) * m_ForwardAmount;
     if (m_IsGrounded) anim->SetFloat("JumpLeg", jumpLeg);
+    UpdateFootsteps(runCycle);
 
     anim->speed = (m_IsGrounded && glm::length(move) > 0) ? m_AnimSpeedMultiplier : 1.0f;
     UpdateMovementSound();
+}
+
+void MyThirdPersonCharacter::UpdateFootsteps(float runCycle) {
+    if (!m_IsGrounded || m_ForwardAmount < 0.1f) {
+        lastLeg_ = 0;
+        return;
+    }
+    const int leg = runCycle < k_Half ? 1 : -1;
+    if (leg != lastLeg_ && lastLeg_ != 0 && groundStep_)
+        ic::AudioSource::PlayClipAtPoint(groundStep_, transform().position(), footstepVolume);
+    lastLeg_ = leg;
 }
 
 void MyThirdPersonCharacter::UpdateMovementSound() {
@@ -248,6 +263,8 @@ void MyThirdPersonCharacter::Register() {
         .Field("m_IsGrounded", &C::m_IsGrounded, ic::StateOnly())
         .Field("m_OrigGroundCheckDistance", &C::m_OrigGroundCheckDistance, ic::StateOnly())
         .Field("robomovement", &C::robomovement)
+        .Field("footstep", &C::footstep)
+        .Field("footstepVolume", &C::footstepVolume, ic::InRange(0, 1))
         .Field("m_TurnAmount", &C::m_TurnAmount, ic::StateOnly())
         .Field("m_ForwardAmount", &C::m_ForwardAmount, ic::StateOnly())
         .Field("m_GroundNormal", &C::m_GroundNormal, ic::StateOnly())

@@ -37,6 +37,10 @@ class MyThirdPersonCharacter : public ic::Behaviour {
     bool m_IsGrounded = false;
     float m_OrigGroundCheckDistance = 0;
     ic::AudioClipRef robomovement; // movement sound
+    // A footstep at each change of the leading leg while walking, at the
+    // robot's feet: the ground's FootstepSurface sound, else this one.
+    ic::AudioClipRef footstep;
+    float footstepVolume = 0.7f;
     float m_TurnAmount = 0;        // radians toward the move vector
     float m_ForwardAmount = 0;     // -1..1
     ic::Vec3 m_GroundNormal{0};
@@ -64,6 +68,9 @@ class MyThirdPersonCharacter : public ic::Behaviour {
     static void Register();
 
   private:
+    void UpdateFootsteps(float runCycle);
+    ic::AudioClipRef groundStep_; // of the ground the probe found last
+    int lastLeg_ = 0;             // +1 / -1 leading leg, 0 before the first step
     void CheckGroundStatus();
     void ApplyExtraTurnRotation();
     void HandleGroundedMovement(bool crouch, bool jump);

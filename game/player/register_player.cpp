@@ -1,5 +1,6 @@
 // Registration of the player robot's behaviours and the packages they drive.
 #include "game/player/camera_controll.h"
+#include "game/player/footstep_surface.h"
 #include "game/player/melee_weapon_handler.h"
 #include "game/player/my_third_person_character.h"
 #include "game/player/my_third_person_user_control.h"
@@ -15,6 +16,7 @@ void RegisterPlayerTypes() {
     camera_rig::FreeLookCam::Register();
     MyThirdPersonUserControl::Register();
     MyThirdPersonCharacter::Register();
+    FootstepSurface::Register();
     RobotControll::Register();
     PlayerController1::Register();
     ButtonShortcut::Register();
