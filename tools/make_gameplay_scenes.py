@@ -532,7 +532,8 @@ def hud_canvas(rig_weapons):
     icons = [ui("Icon%d" % k, [stretch(), image([0.18, 0.5, 0.9, 0.9], raycast=False)],
                 [text("Label", weapons[k], 24, stretch(4), bold=True)], active=(k == 0)) for k in range(4)]
     return canvas("HUDCanvas", 10, [
-        ui("HUD", [stretch()], [
+        # CombatFeedback: damage numbers, enemies' health bars, kill scores, the goal's edge arrow, the low-health vignette.
+        ui("HUD", [stretch(), {"type": "CombatFeedback"}], [
             ui("Kills", [corner(1, 1, -190, -96, 170, 56), image(DIM, raycast=False)], [
                 text("Caption", "KILLS", 16, rect((0, 1), (1, 1), (0, -10), (0, 20)), GOLD),
                 text("Value", "0/0", 28, rect((0, 0), (1, 0), (0, 18), (0, 32)), bold=True)]),

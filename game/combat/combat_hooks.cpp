@@ -21,6 +21,14 @@ void ReportEnemyKilled() {
     if (ic::Component* tracker = FindComponentByTypeName("ObjectiveHandler")) ic::CallHandler(*tracker, "EnemyKilled");
 }
 
+void ReportHit(const HitReport& report) {
+    if (CombatHooks::hit) CombatHooks::hit(report);
+}
+
+void ReportScore(ic::Vec3 position, int score) {
+    if (CombatHooks::scored) CombatHooks::scored(position, score);
+}
+
 namespace {
 
 // Writes one registered field of a component from JSON; false when the type

@@ -9,6 +9,9 @@
 //                      "Mode" = 1 on the first active "GameUI" behaviour
 //   AddImageFill       lowers or raises the "fillAmount" of the UI "Image" on
 //                      an object (the image clamps it to 0..1)
+//   ReportHit          tells `hit` (the HUD's hit feedback, when one listens)
+//                      of a counted hit on anything but the player's bodies
+//   ReportScore        tells `scored` of a kill's score, where the kill fell
 //   ShakeCamera        tells `shake` (the orbit camera) of a blast or heavy hit:
 //                      where, how hard (0..1) and how far it is felt
 #pragma once
@@ -20,13 +23,28 @@
 
 namespace game {
 
+// A counted hit: what was hit, where it stands, the damage and the hit
+// points left of the starting ones.
+struct HitReport {
+    ic::GameObject* target = nullptr;
+    ic::Vec3 position{0};
+    int damage = 0;
+    int hp = 0;
+    int hpMax = 0;
+};
+
 struct CombatHooks {
     static inline std::function<void()> enemyKilled;
     static inline std::function<void()> gameOver;
+    static inline std::function<void(const HitReport&)> hit;
+    static inline std::function<void(ic::Vec3 position, int score)> scored;
     static inline std::function<void(ic::Vec3 position, float strength, float reach)> shake;
 };
 
 void ShakeCamera(ic::Vec3 position, float strength, float reach);
+
+void ReportHit(const HitReport& report);
+void ReportScore(ic::Vec3 position, int score);
 
 void ReportEnemyKilled();
 void ShowGameOver();

@@ -11,7 +11,10 @@ void EnemyDead::OnDead(ic::GameObject* killer) {
     if (!keeper) return;
     // An enemy that died some other way (a crash, its own side's fire) is
     // still gone from the step it belonged to, but it is not the player's kill.
-    if (kit::HasPlayerPilot(killer)) keeper->AddScore(ScoreAdd);
+    if (kit::HasPlayerPilot(killer)) {
+        keeper->AddScore(ScoreAdd);
+        ReportScore(transform().position(), ScoreAdd);
+    }
     ReportEnemyKilled();
 }
 

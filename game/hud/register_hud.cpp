@@ -1,4 +1,5 @@
 // Registration of the HUD and the overlays.
+#include "game/hud/combat_feedback.h"
 #include "game/hud/game_ui.h"
 #include "game/hud/gui_skin_asset.h"
 #include "game/hud/music_player.h"
@@ -9,6 +10,7 @@ namespace game {
 void RegisterHudTypes() {
     RegisterGuiSkinAssets();
     GameUI::Register();
+    CombatFeedback::Register();
     fpsDisplay::Register();
     PopUp::Register();
     PanelSwitch::Register();
