@@ -143,11 +143,31 @@ def tornado():
             {"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [2.5, 4, 2.5], "isTrigger": True}},
             {"type": "TornadoEffects"},
         ],
+        # A swirl of wind, debris and dust turning about the funnel's upright axis.
         "children": [
-            mesh_obj("Funnel", "Cone", (0, 2, 0), (2.4, 4, 2.4), [0.75, 0.8, 0.85, 0.45], rot=(180, 0, 0),
-                     blend="AlphaBlend", doubleSided=True),
+            tornado_particles("Swirl", 0.2, rate=70, cap=90, life=(0.9, 1.4), speed=(2.6, 3.8), size=(0.45, 0.8),
+                              grow=2.4, angle=22, radius=0.35, orbit=560, color=[0.78, 0.8, 0.84, 0.42],
+                              end=[0.9, 0.92, 0.95, 0]),
+            tornado_particles("Debris", 0.3, rate=20, cap=32, life=(1.2, 2.0), speed=(1.6, 3.2), size=(0.09, 0.2),
+                              grow=1, angle=30, radius=0.7, orbit=430, color=[0.26, 0.22, 0.18, 1],
+                              end=[0.35, 0.3, 0.25, 0.2], gravity=0.05),
+            tornado_particles("Dust", 0.05, rate=22, cap=26, life=(0.6, 1.0), speed=(1.0, 2.0), size=(0.6, 0.9),
+                              grow=2.6, angle=75, radius=0.9, orbit=300, color=[0.62, 0.56, 0.47, 0.34],
+                              end=[0.7, 0.66, 0.6, 0]),
         ],
     }
+
+
+def tornado_particles(name, height, rate, cap, life, speed, size, grow, angle, radius, orbit, color, end,
+                      gravity=0.0):
+    # Rotated so the emitter's +Z (its emit and swirl axis) points up.
+    return {"name": name, "position": [0, height, 0], "rotation": [-90, 0, 0], "components": [
+        {"type": "ParticleSystem", "fields": {
+            "looping": True, "duration": 1, "rateOverTime": rate, "maxParticles": cap,
+            "startLifetime": life[0], "startLifetimeMax": life[1], "startSpeed": speed[0], "startSpeedMax": speed[1],
+            "startSize": size[0], "startSizeMax": size[1], "sizeOverLifetimeEnd": grow,
+            "startColor": color, "colorOverLifetimeEnd": end, "shape": "Cone", "shapeAngle": angle,
+            "shapeRadius": radius, "orbitalSpeed": orbit, "localSpace": True, "gravityModifier": gravity}}]}
 
 
 def robot():

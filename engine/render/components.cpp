@@ -207,6 +207,7 @@ void ParticleSystem::ApplySettings() {
     s.colorOverLifeEnd = colorOverLifetimeEnd;
     s.drag = drag;
     s.orbitalSpeed = orbitalSpeed;
+    s.localSpace = localSpace;
     material_ = Material(ShaderKind::Particle);
     material_.SetBlendMode(additive ? BlendMode::Additive : BlendMode::AlphaBlend);
     if (texture) material_.SetTexture("_MainTex", texture.get());
@@ -509,6 +510,7 @@ void RegisterRenderTypes() {
         .Field("colorOverLifetimeEnd", &ParticleSystem::colorOverLifetimeEnd)
         .Field("drag", &ParticleSystem::drag, AtLeast(0).Unit("1/s"))
         .Field("orbitalSpeed", &ParticleSystem::orbitalSpeed)
+        .Field("localSpace", &ParticleSystem::localSpace)
         .Field("texture", &ParticleSystem::texture)
         .Field("additive", &ParticleSystem::additive)
         .Handler("Play", &ParticleSystem::Play)

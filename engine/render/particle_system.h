@@ -38,6 +38,7 @@ public:
     Color colorOverLifetimeEnd{1, 1, 1, 1};
     float drag = 0;
     float orbitalSpeed = 0;        // degrees per second about the emitter's +Z axis
+    bool localSpace = false;       // live particles move with the object
     AssetRef<Texture> texture;
     bool additive = false;
 

@@ -86,6 +86,10 @@ void ParticleEmitter::Spawn(int n) {
 }
 
 void ParticleEmitter::Simulate(float dt, const Mat4& world) {
+    if (settings_.localSpace) {
+        const Vec3 moved = Vec3(world[3]) - Vec3(world_[3]);
+        for (Vec3& p : position_) p += moved;
+    }
     world_ = world;
     if (dt < 0) dt = 0;
     const auto& s = settings_;

@@ -42,6 +42,9 @@ struct ParticleSettings {
     // Degrees per second the particles turn about the emitter's +Z axis through
     // its current position (a swirl); positive turns counter-clockwise seen from +Z.
     float orbitalSpeed = 0;
+    // The live particles move along with the emitter's position (a funnel that
+    // travels with its object) instead of staying where they were born.
+    bool localSpace = false;
 };
 
 class ParticleEmitter {

@@ -121,5 +121,23 @@ TEST(Particles, OrbitalSpeedTurnsParticlesAboutTheEmitterAxis) {
     }
 }
 
+// In local space the live particles follow the emitter's moves; in world space
+// they stay where they were.
+TEST(Particles, LocalSpaceParticlesMoveWithTheEmitter) {
+    for (bool local : {false, true}) {
+        ParticleSettings s = Basic();
+        s.emissionRate = 0;
+        s.shape = EmitterShape::Point;
+        s.startSpeedMin = s.startSpeedMax = 0;
+        s.localSpace = local;
+        ParticleEmitter e(s);
+        e.Simulate(0, TRS({1, 0, 0}, Quat(1, 0, 0, 0), Vec3(1)));
+        e.Emit(1);
+        e.Simulate(0.1f, TRS({4, 2, 0}, Quat(1, 0, 0, 0), Vec3(1)));
+        ASSERT_EQ(e.count(), 1);
+        EXPECT_NEAR(glm::distance(e.Positions()[0], local ? Vec3(4, 2, 0) : Vec3(1, 0, 0)), 0, 1e-4) << local;
+    }
+}
+
 } // namespace
 } // namespace ic
