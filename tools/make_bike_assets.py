@@ -118,7 +118,7 @@ def bike():
             {"type": "PlayerPilot"},
             {"type": "MotorBike", "fields": {"fork": "#bike_fork", "control": "#bike_weapons"}},
             {"type": "BikeDashboard", "fields": {"speedText": "#bike_speed", "gearText": "#bike_gear"}},
-            {"type": "AudioSource", "fields": {"clip": "sounds/engine_loop.wav", "loop": True, "playOnAwake": True,
+            {"type": "AudioSource", "fields": {"clip": "sounds/bike_engine.wav", "loop": True, "playOnAwake": True,
                                                "volume": 0.35, "spatialBlend": 0}},
         ],
         "children": [truck_model(), {"name": "Body", "children": body}, fork,

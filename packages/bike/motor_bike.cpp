@@ -1,5 +1,6 @@
 #include "packages/bike/motor_bike.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "packages/joystick/virtual_input.h"
 #include "packages/weapons/player_input_controller.h"
@@ -107,6 +108,9 @@ void MotorBike::FixedUpdate() {
     if (!rb || rb->isKinematic()) return;
     const float dt = ic::Time::deltaTime();
     if (!(dt > 0)) return;
+    // The engine's note rises with the speed: idle at rest, twice as high at full speed.
+    if (ic::AudioSource* engine = GetComponent<ic::AudioSource>())
+        engine->setPitch(0.8f + 0.9f * std::min(std::abs(forwardSpeed) / std::max(maxSpeed, 1.0f), 1.0f));
 
     float throttle, steer;
     bool brake;
