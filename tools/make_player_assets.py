@@ -83,8 +83,24 @@ def hammer():
         "children": [
             mesh_obj("Handle", "Cylinder", (0, -HAMMER_HANDLE / 2, 0), (0.07, HAMMER_HANDLE / 2, 0.07), DARK),
             mesh_obj("Head", "Box", (0, -HAMMER_HANDLE, 0), HAMMER_HEAD, [0.7, 0.72, 0.78, 1], glossiness=0.6),
+            # A faint streak behind the head, thicker the faster it swings or flies.
+            {"name": "Trail", "position": [0, -HAMMER_HANDLE, 0], "components": [{"type": "ParticleSystem", "fields": {
+                "rateOverTime": 0, "rateOverDistance": 3, "maxParticles": 40, "startSpeed": 0,
+                "startLifetime": 0.2, "startLifetimeMax": 0.3, "startSize": 0.28, "sizeOverLifetimeEnd": 0.2,
+                "startColor": [0.6, 0.8, 1, 0.5], "colorOverLifetimeEnd": [1, 1, 1, 0], "shape": "Point",
+                "additive": True}}]},
         ],
     }
+
+
+def foot_dust():
+    # Kicked up as the foot moves over the ground: a running robot leaves a trail of it.
+    return {"name": "Dust", "position": [0, -0.04, 0], "rotation": [-90, 0, 0], "components": [
+        {"type": "ParticleSystem", "fields": {
+            "rateOverTime": 0, "rateOverDistance": 1.2, "maxParticles": 12, "startSpeed": 0.3, "startSpeedMax": 0.7,
+            "startLifetime": 0.5, "startLifetimeMax": 0.8, "startSize": 0.25, "startSizeMax": 0.35,
+            "sizeOverLifetimeEnd": 2.5, "startColor": [0.55, 0.5, 0.44, 0.3], "colorOverLifetimeEnd": [1, 1, 1, 0],
+            "shape": "Cone", "shapeAngle": 60, "shapeRadius": 0.1, "gravityModifier": -0.02}}]}
 
 
 # --- the robot body ----------------------------------------------------------------
@@ -111,7 +127,7 @@ def leg(side):
         bone("Shin" + side, (0, -0.46, 0), [
             mesh_obj("Mesh", "Box", (0, -0.2, 0), (0.2, 0.42, 0.2), DARK),
             bone("Foot" + side, (0, -0.43, 0), [
-                mesh_obj("Mesh", "Box", (0, 0.0, 0.06), (0.22, 0.08, 0.36), DARK)]),
+                mesh_obj("Mesh", "Box", (0, 0.0, 0.06), (0.22, 0.08, 0.36), DARK), foot_dust()]),
         ]),
     ])
 

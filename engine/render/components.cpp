@@ -193,6 +193,7 @@ void ParticleSystem::ApplySettings() {
     s.gravityModifier = gravityModifier;
     const float q = gParticleQuality;
     s.emissionRate = std::max(rateOverTime, 0.0f) * q;
+    s.emissionPerMetre = std::max(rateOverDistance, 0.0f) * q;
     s.bursts = bursts;
     for (ParticleBurst& b : s.bursts) b.count = b.count > 0 ? std::max(1, int(std::lround(b.count * q))) : 0;
     std::sort(s.bursts.begin(), s.bursts.end(),
@@ -501,6 +502,7 @@ void RegisterRenderTypes() {
         .Field("startColor", &ParticleSystem::startColor)
         .Field("gravityModifier", &ParticleSystem::gravityModifier)
         .Field("rateOverTime", &ParticleSystem::rateOverTime, AtLeast(0).Unit("per s"))
+        .Field("rateOverDistance", &ParticleSystem::rateOverDistance, AtLeast(0).Unit("per m"))
         .Field("bursts", &ParticleSystem::bursts)
         .Field("maxParticles", &ParticleSystem::maxParticles, AtLeast(0))
         .Field("shape", &ParticleSystem::shape)
@@ -509,7 +511,7 @@ void RegisterRenderTypes() {
         .Field("sizeOverLifetimeEnd", &ParticleSystem::sizeOverLifetimeEnd, AtLeast(0))
         .Field("colorOverLifetimeEnd", &ParticleSystem::colorOverLifetimeEnd)
         .Field("drag", &ParticleSystem::drag, AtLeast(0).Unit("1/s"))
-        .Field("orbitalSpeed", &ParticleSystem::orbitalSpeed)
+        .Field("orbitalSpeed", &ParticleSystem::orbitalSpeed, InRange(-3600, 3600).Unit("degrees per s"))
         .Field("localSpace", &ParticleSystem::localSpace)
         .Field("texture", &ParticleSystem::texture)
         .Field("additive", &ParticleSystem::additive)

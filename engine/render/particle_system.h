@@ -29,6 +29,7 @@ public:
     Color startColor{1, 1, 1, 1};
     float gravityModifier = 0;
     float rateOverTime = 10;       // particles per second
+    float rateOverDistance = 0;    // particles per metre the object moves
     std::vector<ParticleBurst> bursts;
     int maxParticles = 1000;
     EmitterShape shape = EmitterShape::Cone;

@@ -86,11 +86,11 @@ void ParticleEmitter::Spawn(int n) {
 }
 
 void ParticleEmitter::Simulate(float dt, const Mat4& world) {
-    if (settings_.localSpace) {
-        const Vec3 moved = Vec3(world[3]) - Vec3(world_[3]);
+    const Vec3 moved = placed_ ? Vec3(world[3]) - Vec3(world_[3]) : Vec3(0.0f);
+    if (settings_.localSpace)
         for (Vec3& p : position_) p += moved;
-    }
     world_ = world;
+    placed_ = true;
     if (dt < 0) dt = 0;
     const auto& s = settings_;
 
@@ -138,6 +138,14 @@ void ParticleEmitter::Simulate(float dt, const Mat4& world) {
     }
 
     if (!playing_) return;
+    // Emission over the distance moved (a jump of more than 50 m is a teleport, not a move).
+    if (settings_.emissionPerMetre > 0) {
+        const float d = glm::length(moved);
+        if (d < 50) distanceAccum_ += d * settings_.emissionPerMetre;
+        const int n = static_cast<int>(distanceAccum_);
+        distanceAccum_ -= static_cast<float>(n);
+        if (n > 0) Spawn(n);
+    }
     // Emission over the cycle, bursts at their cycle time.
     float remaining = dt;
     while (remaining > 0 && playing_) {

@@ -30,6 +30,7 @@ struct ParticleSettings {
     Color startColor{1, 1, 1, 1};
     float gravityModifier = 0; // multiples of 9.81 m/s² downwards
     float emissionRate = 10;   // particles per second
+    float emissionPerMetre = 0; // more particles per metre the emitter moves (trails, dust)
     std::vector<ParticleBurst> bursts;
     int maxParticles = 1000;
     EmitterShape shape = EmitterShape::Cone;
@@ -84,6 +85,8 @@ private:
     bool playing_ = false;
     float time_ = 0;          // time in the current cycle
     float emitAccum_ = 0;
+    float distanceAccum_ = 0;
+    bool placed_ = false;     // world_ holds a pose the emitter was simulated at
     size_t nextBurst_ = 0;
     uint32_t rng_;
     Mat4 world_{1};

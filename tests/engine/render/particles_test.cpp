@@ -139,5 +139,21 @@ TEST(Particles, LocalSpaceParticlesMoveWithTheEmitter) {
     }
 }
 
+// Emission over distance: none while the emitter stands, one per metre per
+// unit of rate while it moves, none for a teleport.
+TEST(Particles, RateOverDistanceEmitsOnlyWhileTheEmitterMoves) {
+    ParticleSettings s = Basic();
+    s.emissionRate = 0;
+    s.emissionPerMetre = 2;
+    s.startLifetimeMin = s.startLifetimeMax = 100;
+    ParticleEmitter e(s);
+    for (int i = 0; i < 30; ++i) e.Simulate(0.02f, TRS({1, 0, 0}, Quat(1, 0, 0, 0), Vec3(1)));
+    EXPECT_EQ(e.count(), 0);
+    for (int i = 1; i <= 50; ++i) e.Simulate(0.02f, TRS({1 + 0.1f * i, 0, 0}, Quat(1, 0, 0, 0), Vec3(1)));
+    EXPECT_NEAR(e.count(), 10, 1); // 5 m at 2 per metre
+    e.Simulate(0.02f, TRS({500, 0, 0}, Quat(1, 0, 0, 0), Vec3(1)));
+    EXPECT_NEAR(e.count(), 10, 1);
+}
+
 } // namespace
 } // namespace ic
