@@ -54,6 +54,16 @@ def wheel(name, pos, obj_id=None):
     return w
 
 
+def wheel_dust(name, z):
+    # Thrown up behind a wheel where it meets the ground, the more the faster the bike goes.
+    return {"name": name, "position": [0, 0.05, z], "rotation": [-150, 0, 0], "components": [
+        {"type": "ParticleSystem", "fields": {
+            "rateOverTime": 0, "rateOverDistance": 0.8, "maxParticles": 24, "startSpeed": 0.8, "startSpeedMax": 1.6,
+            "startLifetime": 0.5, "startLifetimeMax": 0.9, "startSize": 0.35, "startSizeMax": 0.5,
+            "sizeOverLifetimeEnd": 3, "startColor": [0.55, 0.5, 0.44, 0.3], "colorOverLifetimeEnd": [1, 1, 1, 0],
+            "shape": "Cone", "shapeAngle": 35, "shapeRadius": 0.1, "gravityModifier": 0.05, "drag": 1.5}}]}
+
+
 def ui_rect(anchor, size, pos, pivot=None):
     f = {"anchorMin": list(anchor), "anchorMax": list(anchor), "sizeDelta": list(size), "anchoredPosition": list(pos)}
     f["pivot"] = list(pivot if pivot else anchor)
@@ -123,6 +133,7 @@ def bike():
         ],
         "children": [truck_model(), {"name": "Body", "children": body}, fork,
                      wheel("WheelBack", (0, 0.33, -0.75), "bike_wheel_back"),
+                     wheel_dust("DustBack", -0.75), wheel_dust("DustFront", 0.75),
                      {"name": "ModelSpot", "id": "bike_model_spot"},
                      {"name": "Weapons", "id": "bike_weapons", "template": "templates/player/robot_weapons.json",
                       "position": [0, 1.0, 0.95]}],
