@@ -98,8 +98,8 @@ def foot_dust():
     return {"name": "Dust", "position": [0, -0.04, 0], "rotation": [-90, 0, 0], "components": [
         {"type": "ParticleSystem", "fields": {
             "rateOverTime": 0, "rateOverDistance": 1.2, "maxParticles": 12, "startSpeed": 0.3, "startSpeedMax": 0.7,
-            "startLifetime": 0.5, "startLifetimeMax": 0.8, "startSize": 0.25, "startSizeMax": 0.35,
-            "sizeOverLifetimeEnd": 2.5, "startColor": [0.55, 0.5, 0.44, 0.3], "colorOverLifetimeEnd": [1, 1, 1, 0],
+            "startLifetime": 0.5, "startLifetimeMax": 0.8, "startSize": 0.3, "startSizeMax": 0.45,
+            "sizeOverLifetimeEnd": 2.5, "startColor": [0.55, 0.5, 0.44, 0.45], "colorOverLifetimeEnd": [1, 1, 1, 0],
             "shape": "Cone", "shapeAngle": 60, "shapeRadius": 0.1, "gravityModifier": -0.02}}]}
 
 
