@@ -532,7 +532,7 @@ void RegisterRenderTypes() {
         .Field("tiling", &Terrain::tiling)
         .Field("farTexture", &Terrain::farTexture)
         .Field("farTiling", &Terrain::farTiling)
-        .Field("blendDistance", &Terrain::blendDistance)
+        .Field("blendDistance", &Terrain::blendDistance, Above(0).Unit("m"))
         .Field("castShadows", &Terrain::castShadows);
 
     r.Component<RenderSettings>("RenderSettings")

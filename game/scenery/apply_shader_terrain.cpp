@@ -19,9 +19,9 @@ void ApplyShaderTerrain::Update() {
 void ApplyShaderTerrain::Register() {
     ic::Registry::Get()
         .Component<ApplyShaderTerrain>("ApplyShaderTerrain")
-        .Field("DistanceStartFrom", &ApplyShaderTerrain::DistanceStartFrom)
-        .Field("center", &ApplyShaderTerrain::center)
-        .Field("loTerrain", &ApplyShaderTerrain::loTerrain);
+        .Field("DistanceStartFrom", &ApplyShaderTerrain::DistanceStartFrom, ic::StateOnly())
+        .Field("center", &ApplyShaderTerrain::center, ic::StateOnly())
+        .Field("loTerrain", &ApplyShaderTerrain::loTerrain, ic::StateOnly());
 }
 
 } // namespace game

@@ -213,15 +213,16 @@ void OTween::Register() {
                                   {"BounceOut", EaseType::BounceOut},
                                   {"ElasticIn", EaseType::ElasticIn},
                                   {"ElasticOut", EaseType::ElasticOut}});
+    // Every field is set by ValueTo: a tween is made at run time, never written in a file.
     r.Component<OTween>("OTween")
-        .Field("easeType", &OTween::easeType)
-        .Field("duration", &OTween::duration)
-        .Field("delaytToStart", &OTween::delaytToStart)
-        .Field("startCallBack", &OTween::startCallBack)
-        .Field("updateCallBack", &OTween::updateCallBack)
-        .Field("endCallBack", &OTween::endCallBack)
-        .Field("id", &OTween::id)
-        .Field("started", &OTween::started);
+        .Field("easeType", &OTween::easeType, ic::StateOnly())
+        .Field("duration", &OTween::duration, ic::StateOnly())
+        .Field("delaytToStart", &OTween::delaytToStart, ic::StateOnly())
+        .Field("startCallBack", &OTween::startCallBack, ic::StateOnly())
+        .Field("updateCallBack", &OTween::updateCallBack, ic::StateOnly())
+        .Field("endCallBack", &OTween::endCallBack, ic::StateOnly())
+        .Field("id", &OTween::id, ic::StateOnly())
+        .Field("started", &OTween::started, ic::StateOnly());
 }
 
 } // namespace game

@@ -21,7 +21,7 @@ void HDRColorChange::Register() {
     ic::Registry::Get()
         .Component<HDRColorChange>("HDRColorChange")
         .Field("colorStart", &HDRColorChange::colorStart)
-        .Field("rend", &HDRColorChange::rend);
+        .Field("rend", &HDRColorChange::rend, ic::StateOnly());
 }
 
 void ParticleSound::Update() {
@@ -42,7 +42,7 @@ void ParticleSound::Register() {
         .Component<ParticleSound>("ParticleSound")
         .Field("OnBirthSound", &ParticleSound::OnBirthSound)
         .Field("emitter", &ParticleSound::emitter)
-        .Field("particleNum", &ParticleSound::particleNum);
+        .Field("particleNum", &ParticleSound::particleNum, ic::StateOnly());
 }
 
 void env::Start() {

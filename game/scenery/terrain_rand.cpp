@@ -67,13 +67,13 @@ void TerrainRand::Register() {
     ic::Registry::Get()
         .Component<TerrainRand>("TerrainRand")
         .Field("prefab", &TerrainRand::prefab)
-        .Field("count", &TerrainRand::count)
-        .Field("randomRotationX", &TerrainRand::randomRotationX)
-        .Field("randomRotationY", &TerrainRand::randomRotationY)
-        .Field("randomRotationZ", &TerrainRand::randomRotationZ)
-        .Field("scaleRange", &TerrainRand::scaleRange)
-        .Field("maxSlope", &TerrainRand::maxSlope)
-        .Field("keepClear", &TerrainRand::keepClear)
+        .Field("count", &TerrainRand::count, ic::AtLeast(0))
+        .Field("randomRotationX", &TerrainRand::randomRotationX, ic::InRange(0, 180).Unit("degrees"))
+        .Field("randomRotationY", &TerrainRand::randomRotationY, ic::InRange(0, 180).Unit("degrees"))
+        .Field("randomRotationZ", &TerrainRand::randomRotationZ, ic::InRange(0, 180).Unit("degrees"))
+        .Field("scaleRange", &TerrainRand::scaleRange, ic::Above(0))
+        .Field("maxSlope", &TerrainRand::maxSlope, ic::InRange(0, 90).Unit("degrees"))
+        .Field("keepClear", &TerrainRand::keepClear, ic::AtLeast(0).Unit("m"))
         .Field("seed", &TerrainRand::seed);
 }
 
