@@ -37,7 +37,8 @@ void RegisterWeaponKitTypes() {
         .Field("muzzle", &WeaponLauncher::muzzle)
         .Field("Owner", &WeaponLauncher::Owner)
         .Field("projectileTag", &WeaponLauncher::projectileTag)
-        .Field("fireSound", &WeaponLauncher::fireSound);
+        .Field("fireSound", &WeaponLauncher::fireSound)
+        .Field("muzzleFlash", &WeaponLauncher::muzzleFlash);
     r.Component<WeaponController>("WeaponController")
         .Field("currentWeapon", &WeaponController::currentWeapon, ic::StateOnly())
         .Field("weapons", &WeaponController::weapons)

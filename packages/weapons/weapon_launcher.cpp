@@ -50,6 +50,7 @@ bool WeaponLauncher::Shoot() {
         if (!projectileTag.empty()) shot->tag = projectileTag;
         if (auto* p = shot->GetComponent<Projectile>()) p->owner = shooter;
     }
+    if (muzzleFlash) ic::Instantiate(muzzleFlash, from.position(), from.rotation());
     if (fireSound) ic::AudioSource::PlayClipAtPoint(fireSound, from.position());
     if (!unlimitedAmmo && --ammo < 1) {
         ammo = 0;

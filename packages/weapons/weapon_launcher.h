@@ -10,6 +10,8 @@
 // the nearest object from the launcher upward that carries the pilot marker,
 // else one with a damage receiver, else the topmost) and a tag (`projectileTag`, or the
 // template's own tag when empty).
+//
+// Each fire spawns `muzzleFlash` (when set) at the muzzle, turned along it.
 #pragma once
 
 #include "engine/audio/audio_source.h"
@@ -34,6 +36,7 @@ class WeaponLauncher : public ic::Behaviour {
     ic::Ref<ic::GameObject> Owner;
     std::string projectileTag;
     ic::AudioClipRef fireSound;
+    ic::TemplateRef muzzleFlash; // a brief flash spawned at the muzzle with each fire
 
     void Update() override;
 
