@@ -179,7 +179,10 @@ def model():
     return {"name": "TransformationModel", "id": "transformation_model", "layer": PLAYER, "active": False,
             "components": [
                 {"type": "Animator", "fields": {"controller": "animation/transformation.controller.json"}},
-                {"type": "AnimeRobooff", "fields": {"DummyRobo": "#dummy_robo", "GameManager": "#game_manager"}}],
+                {"type": "AnimeRobooff", "fields": {"DummyRobo": "#dummy_robo", "GameManager": "#game_manager"}},
+                # The transformation's whirr, played each time the model is shown for a switch.
+                {"type": "AudioSource", "fields": {"clip": "sounds/transform.wav", "playOnAwake": True,
+                                                   "spatialBlend": 1}}],
             "children": [robo, chassis, {"name": "BikeSpot", "id": "model_bike_spot"}, cam]}
 
 

@@ -20,7 +20,7 @@ from assetgen import at, call, rect, stretch
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES = os.path.join(ROOT, "assets", "scenes")
-CLICK = "sounds/click.wav"
+CLICK = "sounds/ui_click.wav"
 BG = "ui/menu_bg.png"
 
 # Palette

@@ -37,7 +37,7 @@ import music_scene
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES = os.path.join(ROOT, "assets", "scenes")
 ENVIRONMENTS = os.path.join(ROOT, "assets", "templates", "environments")
-CLICK = "sounds/click.wav"
+CLICK = "sounds/ui_click.wav"
 
 GROUND = "Ground"  # the layer the robot's ground probes test (assets/layers.json)
 WHITE = "#ffffff"
@@ -720,7 +720,7 @@ def gameplay(name, env_paths):
             "PauseBtn": "Canvas/PauseBtn",
             "mobileControls": rig_path(rig, controls) if controls else None,
             "RccCanvas": "HUDCanvas", "maincamera": cam_path,
-            "lvlComplete": "sounds/door.wav", "lvlFail": "sounds/explosion.wav", "buttonSound": CLICK}}]},
+            "lvlComplete": "sounds/sting_win.wav", "lvlFail": "sounds/sting_lose.wav", "buttonSound": CLICK}}]},
         {"name": "Objectives", "components": [{"type": "ObjectiveHandler", "fields": {
             "AllObjectives": objectives, "toFade": "Canvas/Fade", "lastcheckpointtext": "Canvas/Hint/Text"}}]},
         {"name": "Timer", "components": [{"type": "TimeController", "fields": {

@@ -158,6 +158,9 @@ def tornado():
             # A trigger: it passes through what it catches, and it meets enemies that walk as characters.
             {"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [2.5, 4, 2.5], "isTrigger": True}},
             {"type": "TornadoEffects"},
+            # The wind's roar, heard where the funnel turns while it is out; it stops as the tornado goes.
+            {"type": "AudioSource", "fields": {"clip": "sounds/tornado.wav", "loop": True, "playOnAwake": True,
+                                               "spatialBlend": 1}},
         ],
         # A swirl of wind, debris and dust turning about the funnel's upright axis.
         "children": [

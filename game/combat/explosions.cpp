@@ -43,6 +43,16 @@ void Explosions::Exlode() {
     ic::Destroy(&gameObject());
 }
 
-void SU_Explosion::Awake() { ic::Destroy(&gameObject(), destroyAfterSeconds); }
+void SU_Explosion::Awake() {
+    ic::Destroy(&gameObject(), destroyAfterSeconds);
+    ic::AudioListener* listener = ic::AudioListener::Current();
+    ic::AudioSource* source = GetComponent<ic::AudioSource>();
+    if (!farClip || !listener || !source) return;
+    if (glm::distance(listener->transform().position(), transform().position()) <= farDistance) return;
+    // The source may already have started its near clip (it woke first): start it again on the far one.
+    const bool playing = source->isPlaying();
+    source->setClip(farClip);
+    if (playing) source->Play();
+}
 
 } // namespace game

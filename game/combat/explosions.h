@@ -5,8 +5,12 @@
 // blast object removes itself. It deals no hit points.
 //
 // SU_Explosion: removes its object `destroyAfterSeconds` after it is created.
+// When it is created farther than `farDistance` metres from the listener and
+// `farClip` is set, the object's AudioSource plays `farClip` (the distant
+// rumble) instead of its own clip.
 #pragma once
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 
 namespace game {
@@ -32,6 +36,8 @@ class Explosions : public ic::Behaviour {
 class SU_Explosion : public ic::Behaviour {
   public:
     float destroyAfterSeconds = 8;
+    ic::AudioClipRef farClip;  // heard instead of the source's clip beyond farDistance
+    float farDistance = 60;    // metres from the listener
     void Awake() override;
 };
 

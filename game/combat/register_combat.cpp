@@ -49,7 +49,10 @@ void RegisterCombatTypes() {
         .Field("pushForce", &Explosions::pushForce)
         .Field("forceDirection", &Explosions::forceDirection)
         .Handler("Exlode", &Explosions::Exlode);
-    r.Component<SU_Explosion>("SU_Explosion").Field("destroyAfterSeconds", &SU_Explosion::destroyAfterSeconds);
+    r.Component<SU_Explosion>("SU_Explosion")
+        .Field("destroyAfterSeconds", &SU_Explosion::destroyAfterSeconds)
+        .Field("farClip", &SU_Explosion::farClip)
+        .Field("farDistance", &SU_Explosion::farDistance, ic::InRange(0, 10000));
     r.Component<TornadoEffects>("TornadoEffects")
         .Handler("FlyOff", &TornadoEffects::FlyOff)
         .Handler("DieOff", &TornadoEffects::DieOff);

@@ -296,6 +296,29 @@ TEST_F(Combat, ExplosionEffectRemovesItselfAfterEightSecondsByDefault) {
     EXPECT_FALSE(Obj("Smoke"));
 }
 
+TEST_F(Combat, ABlastFarFromTheListenerPlaysTheFarClipAndANearOneKeepsItsOwn) {
+    auto blast = [](const std::string& name, float x, bool far) {
+        return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) +
+               R"(, 0, 0], "components": [{"type": "SU_Explosion", "fields": {"farDistance": 60)" +
+               (far ? R"(, "farClip": "sounds/explosion_far.wav")" : "") +
+               R"(}}, {"type": "AudioSource", "fields": {"clip": "sounds/explosion_near.wav", "spatialBlend": 1,
+               "playOnAwake": true}}]})";
+    };
+    ASSERT_TRUE(Load(R"({"name": "Ears", "components": [{"type": "AudioListener"}]}, )" + blast("Near", 59, true) +
+                     ", " + blast("Far", 61, true) + ", " + blast("FarWithoutClip", 200, false)))
+        << error;
+    Run(0.1f);
+    const std::pair<const char*, const char*> cases[] = {{"Near", "sounds/explosion_near.wav"},
+                                                         {"Far", "sounds/explosion_far.wav"},
+                                                         {"FarWithoutClip", "sounds/explosion_near.wav"}};
+    for (const auto& [name, clip] : cases) {
+        auto* source = Get<ic::AudioSource>(name);
+        ASSERT_NE(source, nullptr) << name;
+        EXPECT_EQ(source->clip().path, clip) << name;
+        EXPECT_TRUE(source->isPlaying()) << name << ": the blast is heard, near or far";
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 struct Tornado : Combat {

@@ -2,8 +2,8 @@
 // 20 frames a second: the main menu plays the menu theme; a level plays its
 // environment's battle theme with the intensity layer risen (enemies stand
 // near the spawn point) and, after the player presses 3, the hammer's throw
-// sound plays where the hammer flies. The dump lists the sounds playing at the
-// last frame.
+// sound plays where the hammer flies; T's tornado roars while it is out and V's
+// transformation whirrs. The dump lists the sounds playing at the last frame.
 #include "tests/game/frontend/headless_game.h"
 
 namespace gametest {
@@ -54,6 +54,30 @@ TEST_F(HeadlessGame, ALevelPlaysItsEnvironmentsBattleThemeAndTheHammerThrowSound
         EXPECT_EQ(playing.count("Hammer") ? playing.at("Hammer") : "", "sounds/hammer_throw.wav")
             << "the hammer, out of the hand, sounds its throw";
         EXPECT_EQ(r.Fields("Hammer", "AudioSource")["spatialBlend"], 1.0) << "heard where the hammer is";
+    }
+}
+
+TEST_F(HeadlessGame, ThePlayersTornadoAndTransformationSoundAsTheyHappen) {
+    struct Case {
+        const char* key;
+        int frames;
+        const char* object;
+        const char* clip;
+    };
+    // Play pressed at frame 12, the intro over 2 s later, the key pressed at frame 70. The tornado goes
+    // out 1 s after T (slow motion stretches that to some 40 frames) and roars while it is out; V shows the
+    // transformation model at once.
+    for (const Case c : {Case{"t", 120, "PlayerRig/Vozododize/Tornado", "sounds/tornado.wav"},
+                         Case{"v", 80, "GameManager/TransformationModel", "sounds/transform.wav"}}) {
+        SCOPED_TRACE(c.key);
+        const Json script = Json::array({ClickAt(12, "Canvas/PlayPanel/Play"), Json{{"frame", 70}, {"key_down", c.key}},
+                                         Json{{"frame", 72}, {"key_up", c.key}}});
+        GameRun r = Play("--headless --scene GamePlay --dt 0.05 --frames " + std::to_string(c.frames), script);
+        ASSERT_EQ(r.code, 0) << r.output;
+        ASSERT_TRUE(r.Active(c.object));
+        const auto playing = Playing(r);
+        EXPECT_EQ(playing.count(c.object) ? playing.at(c.object) : "", c.clip) << r.dump["audio"];
+        EXPECT_EQ(r.Fields(c.object, "AudioSource")["spatialBlend"], 1.0) << "heard where it happens";
     }
 }
 
