@@ -581,13 +581,24 @@ Vec3 NavigationSubsystem::Velocity(const NavMeshAgent& a) const {
 // ---------------------------------------------------------------------------
 // Frame
 
-void NavigationSubsystem::SyncParams(NavMeshAgent& a, float maxSpeed) {
+void NavigationSubsystem::SyncParams(NavMeshAgent& a, float maxSpeed, float reach) {
     dtCrowdAgent* ag = crowd_->getEditableAgent(a.crowdIndex_);
+    const float before = ag->params.collisionQueryRange;
     ag->params = ParamsOf(a, maxSpeed);
     // An agent held still (stopped, or at its stopping distance) can only choose the zero
     // velocity: sampling velocities against its neighbours would find the same, at the
     // cost that made a crowd pressing round the player grow faster than its size.
-    if (!(maxSpeed > 0)) ag->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+    // Its separation is clamped to its zero speed too, so of its neighbours only those
+    // it overlaps count (they push it aside): it looks for them no further than its own
+    // radius plus the largest in the crowd. Gathering every neighbour within the full
+    // range cost in proportion to the crowd's density, so a crowd twice the size packed
+    // round the player cost four times as much.
+    if (!(maxSpeed > 0)) {
+        ag->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+        ag->params.collisionQueryRange = std::min(ag->params.collisionQueryRange, a.radius + reach);
+    }
+    // Set off again: the walls round it are gathered afresh over the full range.
+    if (ag->params.collisionQueryRange > before) ag->boundary.reset();
 }
 
 void NavigationSubsystem::WriteBack(NavMeshAgent& a, float dt) {
@@ -622,6 +633,9 @@ void NavigationSubsystem::Frame() {
     Engine* engine = Engine::TryGet();
     const float dt = engine ? engine->deltaTime() : 0.0f;
     if (!(dt > 0)) return;
+    float reach = 0;
+    for (const NavMeshAgent* a : agents_)
+        reach = std::max(reach, a->radius);
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent& a = *agents_[i];
         Transform& t = a.transform();
@@ -645,7 +659,7 @@ void NavigationSubsystem::Frame() {
             else if (a.autoBraking)
                 cap = std::min(cap, std::sqrt(2.0f * a.acceleration * left));
         }
-        SyncParams(a, cap);
+        SyncParams(a, cap, reach);
     }
     crowd_->update(dt, nullptr);
     for (NavMeshAgent* a : agents_)

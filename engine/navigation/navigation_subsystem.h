@@ -102,7 +102,8 @@ class NavigationSubsystem final : public Subsystem {
     bool Place(NavMeshAgent& a, Vec3 position, bool teleport, bool lifted = false);
     void TakeOff(NavMeshAgent& a);
     bool Request(NavMeshAgent& a, Vec3 target);
-    void SyncParams(NavMeshAgent& a, float maxSpeed);
+    // `reach`: the largest radius of any agent in the crowd this frame.
+    void SyncParams(NavMeshAgent& a, float maxSpeed, float reach);
     void WriteBack(NavMeshAgent& a, float dt);
     Vec3 SearchExtents(const NavMeshAgent& a) const;
 
