@@ -48,6 +48,13 @@ TEST_F(JetsScene, APlayerStandingStillIsAttackedPassAfterPassAndNoJetDiesOnItsOw
         EXPECT_EQ(JetsAlive(r), 4) << env;
         for (const std::string& j : kJets)
             if (r.Object(j)) EXPECT_EQ(r.Fields(j, "DamageManager")["HP"], 200) << env << " " << j;
+        // Each jet roars as it flies, heard from where it is (fading with distance).
+        std::map<std::string, std::string> playing;
+        for (auto& p : r.dump["audio"]["playing"]) playing[p["object"]] = p["clip"];
+        for (const std::string& j : kJets) {
+            EXPECT_EQ(playing.count(j) ? playing.at(j) : "", "sounds/jet_pass.wav") << env << " " << j;
+            EXPECT_EQ(r.Fields(j, "AudioSource")["spatialBlend"], 1.0) << env << " " << j;
+        }
         EXPECT_LT(PlayerHP(r), 4000 - 3 * 60) << env; // rockets, pass after pass
         EXPECT_GT(PlayerHP(r), 0) << env;
         EXPECT_EQ(r.Fields("Objectives", "ObjectiveHandler")["Enemies"], 4) << env;
