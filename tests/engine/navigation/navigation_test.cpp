@@ -304,6 +304,22 @@ TEST_F(NavScene, TwoAgentsWalkingAtEachOtherPassWithoutOverlapping) {
     EXPECT_LT(glm::distance(Pos("B"), Vec3(-10, 0, 0)), 0.5f);
 }
 
+// An agent held still looks for neighbours only as far as it can overlap them, and
+// still moves out of an overlap: two held agents put down 0.3 m apart part to 1 m.
+TEST_F(NavScene, HeldAgentsPutDownOverlappingMoveApart) {
+    ASSERT_TRUE(
+        Load(std::string(kGround) + "," + AgentJson("A", {0, 0, 0}) + "," + AgentJson("B", {0.3f, 0, 0})));
+    for (const char* name : {"A", "B"}) {
+        ASSERT_TRUE(Agent(name)->SetDestination({20, 0, 20}));
+        Agent(name)->setIsStopped(true);
+    }
+    const Vec3 a = Pos("A"), b = Pos("B");
+    Run(1.0f);
+    EXPECT_GT(glm::distance(Pos("A"), a), 0.2f);
+    EXPECT_GT(glm::distance(Pos("B"), b), 0.2f);
+    EXPECT_GE(glm::distance(Pos("A"), Pos("B")), 0.9f); // the two radii add up to 1 m
+}
+
 TEST_F(NavScene, AgentsOffTheMeshSnapOrReportIt) {
     ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Near", {33, 0, 2}) + "," +
                      AgentJson("Far", {80, 0, 0})));
