@@ -5,8 +5,72 @@
 
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace ic {
+
+namespace {
+
+uint32_t ReadBE32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// A PNG's pixel data is a zlib stream whose inflated size follows from its header. The
+// decoder grows its output buffer for as long as the stream goes on, so a few hundred bytes
+// can ask for gigabytes; inflate it here first into a buffer of the size the header allows.
+// Returns false with a reason when the stream expands past it (or cannot be inflated).
+bool PngDataFitsItsHeader(const uint8_t* data, size_t size, std::string& why) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true; // not a PNG: nothing to check
+    size_t at = 8;
+    uint64_t width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    std::vector<char> packed;
+    while (at + 8 <= size) {
+        const uint32_t length = ReadBE32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (length > size - at - 8) break; // a cut-off chunk: left to the decoder to refuse
+        const uint8_t* body = data + at + 8;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
+            width = ReadBE32(body);
+            height = ReadBE32(body + 4);
+            depth = body[8];
+            colour = body[9];
+            interlace = body[12];
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            packed.insert(packed.end(), body, body + length);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += size_t(length) + 12;
+    }
+    if (packed.empty() || width == 0 || height == 0) return true; // the decoder reports these itself
+    int channels = 0;
+    switch (colour) {
+    case 0: case 3: channels = 1; break;
+    case 2: channels = 3; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: return true;
+    }
+    const uint64_t rowBytes = (width * uint64_t(channels) * uint64_t(depth) + 7) / 8 + 1; // with the filter byte
+    // Interlaced images carry seven passes, each with its own filter bytes and rounding.
+    const uint64_t limit = height * rowBytes + (interlace ? 16 * (height + 8) : 0) + 1024;
+    if (limit > (uint64_t(1) << 31)) {
+        why = "pixel data larger than any image the game reads";
+        return false;
+    }
+    std::vector<char> inflated(static_cast<size_t>(limit) + 1);
+    const int n = stbi_zlib_decode_buffer(inflated.data(), static_cast<int>(inflated.size()), packed.data(),
+                                          static_cast<int>(packed.size()));
+    if (n < 0 || uint64_t(n) > limit) {
+        why = "compressed pixel data that does not inflate to the size its header gives";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool DecodeImage(const uint8_t* data, size_t size, const std::string& sourceName, Image& out, std::string& error,
                  const ImageLimits& limits) {
@@ -31,6 +95,11 @@ bool DecodeImage(const uint8_t* data, size_t size, const std::string& sourceName
         error = sourceName + ": image of " + std::to_string(w) + "x" + std::to_string(h) +
                 " pixels exceeds the size limit of " + std::to_string(limits.maxWidth) + "x" +
                 std::to_string(limits.maxHeight) + " (" + std::to_string(limits.maxPixels) + " pixels)";
+        return false;
+    }
+    std::string why;
+    if (!PngDataFitsItsHeader(data, size, why)) {
+        error = sourceName + ": decoding failed (" + why + ")";
         return false;
     }
     int dw = 0, dh = 0, dc = 0;
