@@ -222,7 +222,11 @@ def weapon_looks():
         ("Cannon", [part("Breech", "Box", (0, 0, -0.05), (0.26, 0.26, 0.3), metal),
                     part("Barrel", "Cylinder", (0, 0, 0.4), (0.16, 0.32, 0.16), dark, (90, 0, 0))]),
     ]
-    kids = [{"name": name, "active": k == 0, "children": parts} for k, (name, parts) in enumerate(looks)]
+    # Where each look's barrel ends (the launcher's muzzle: shots, flash and fire sound leave from there).
+    muzzles = {"Gun": 0.57, "Rockets": 0.34, "Shotgun": 0.57, "Cannon": 0.73}
+    kids = [{"name": name, "active": k == 0,
+             "children": parts + [{"name": "Muzzle", "position": [0, 0, muzzles[name]]}]}
+            for k, (name, parts) in enumerate(looks)]
     return {"name": "WeaponLooks", "position": [-0.5, 1.85, 0.05], "children": kids, "components": [
         {"type": "weaponswitch", "fields": {"weapons": [ROBOT_BODY + "/WeaponLooks/" + n for n, _ in looks]}},
         {"type": "ButtonShortcut", "fields": {"buttonName": "NextWeapon", "button": SWITCH_BUTTON}},
@@ -267,14 +271,21 @@ def player_rig():
     if "PlayerDead" not in types:
         added.append({"type": "PlayerDead"})
     kids = []
+    looks = find(body, lambda o: o.get("name") == "WeaponLooks") or weapon_looks()
     if not find(body, lambda o: any(c["type"] == "WeaponController" for c in o.get("components", []))):
         # Every switch goes through the NEXT button, so the launcher and the look on the shoulder
         # step together: its own switch button (Fire2) is taken over by a shortcut below.
+        # Shots leave from the barrel of the look on the shoulder and meet the rack's axis 30 m ahead.
+        muzzles = [{"path": n, "type": "WeaponLauncher",
+                    "fields": {"muzzle": ROBOT_BODY + "/WeaponLooks/" + n + "/Muzzle", "aimDistance": 30}}
+                   for n in ("Gun", "Rockets", "Shotgun", "Cannon")
+                   if find(looks, lambda o, n=n: o.get("name") == n and
+                           any(k.get("name") == "Muzzle" for k in o.get("children", [])))]
         kids.append(
             {"name": "Weapons", "template": "templates/player/robot_weapons.json", "position": [0, 1.4, 0.8],
-             "overrides": [{"path": "", "type": "PlayerInputController", "fields": {"switchButton": ""}}]})
+             "overrides": [{"path": "", "type": "PlayerInputController", "fields": {"switchButton": ""}}] + muzzles})
     if not find(body, lambda o: o.get("name") == "WeaponLooks"):
-        kids.append(weapon_looks())
+        kids.append(looks)
     if added:
         body.setdefault("components", []).extend(added)
         fit["components"] = added

@@ -76,7 +76,7 @@ def hammer():
                                              "isKinematic": True}},
             {"type": "MeshCollider", "fields": {"mesh": "models/hammer.json", "convex": True}},
             # Also what one strike or throw takes from an enemy's hit points: two fell an enemy robot.
-            {"type": "damageGiver", "fields": {"DamageToGive": 50}},
+            {"type": "damageGiver", "fields": {"DamageToGive": 50, "HitFx": "templates/effects/hit_spark.json"}},
             # The throw, pull and catch, heard where the hammer is.
             {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1, "volume": 0.9}},
         ],

@@ -8,6 +8,7 @@
 namespace ic {
 
 std::vector<AudioSource*> AudioSource::all_;
+std::deque<OneShotRecord> AudioSource::oneShots_;
 std::vector<AudioListener*> AudioListener::all_;
 
 namespace {
@@ -113,16 +114,27 @@ bool AudioSource::isPlaying() const { return handle_ && Server().IsPlaying(handl
 
 float AudioSource::time() const { return handle_ ? Server().GetTime(handle_) : 0.0f; }
 
+void AudioSource::Remember(OneShotRecord record) {
+    if (Engine* e = Engine::TryGet()) record.frame = e->frameCount();
+    if (oneShots_.size() >= kOneShotsKept) oneShots_.pop_front();
+    oneShots_.push_back(std::move(record));
+}
+
 void AudioSource::PlayOneShot(const AudioClipRef& clip, float volumeScale) {
     auto loaded = clip.get();
     if (!loaded) return;
     AudioSourceHandle h = EnsureHandle();
     SyncPosition();
     Server().PlayOneShot(h, std::move(loaded), volumeScale);
+    Remember({clip.path, transform().path(), transform().position(), Clamp(volume_ * volumeScale, 0, 1),
+              spatialBlend_});
 }
 
 void AudioSource::PlayClipAtPoint(const AudioClipRef& clip, Vec3 position, float volume) {
-    if (auto loaded = clip.get()) Server().PlayClipAtPoint(std::move(loaded), position, volume);
+    auto loaded = clip.get();
+    if (!loaded) return;
+    Server().PlayClipAtPoint(std::move(loaded), position, volume);
+    Remember({clip.path, std::string(), position, Clamp(volume, 0, 1), 1.0f});
 }
 
 void AudioSource::OnEnable() {

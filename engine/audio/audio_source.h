@@ -8,6 +8,11 @@
 // Disabling the component or its object stops it. Its position follows the
 // object every frame (AudioSubsystem).
 //
+// One-shots (PlayOneShot, PlayClipAtPoint) have no source of their own to show
+// in a dump, so the last kOneShotsKept of them are kept as records: which clip,
+// from which object (empty for PlayClipAtPoint), where, how loud and positioned,
+// and in which engine frame.
+//
 // AudioListener marks the object whose pose the player hears from (usually the
 // camera). With several, the first enabled one counts; with none, the listener
 // stays where it was last.
@@ -18,12 +23,24 @@
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 
+#include <deque>
+#include <string>
+
 namespace ic {
 
 template <> struct AssetTraits<AudioClip> {
     static constexpr const char* kind = "audio clip";
 };
 using AudioClipRef = AssetRef<AudioClip>;
+
+struct OneShotRecord {
+    std::string clip;   // asset path, "sounds/hit.wav"
+    std::string object; // path of the playing source's object; empty for a clip at a point
+    Vec3 position{0, 0, 0};
+    float volume = 1;        // the source's volume times the scale, or the point's volume
+    float spatialBlend = 1;  // 0 flat, 1 positioned
+    int64_t frame = 0;       // engine frame it started in
+};
 
 class AudioSource final : public Behaviour {
   public:
@@ -65,6 +82,9 @@ class AudioSource final : public Behaviour {
     void SyncPosition();
     AudioSourceHandle handle() const { return handle_; }
     static const std::vector<AudioSource*>& all() { return all_; }
+    // The latest one-shots, oldest first (at most kOneShotsKept).
+    static constexpr size_t kOneShotsKept = 64;
+    static const std::deque<OneShotRecord>& recentOneShots() { return oneShots_; }
 
   private:
     AudioSourceHandle EnsureHandle(); // makes the server source when there is none yet
@@ -80,6 +100,8 @@ class AudioSource final : public Behaviour {
     uint32_t syncedVersion_ = ~0u;
     size_t slot_ = 0;
     static std::vector<AudioSource*> all_;
+    static std::deque<OneShotRecord> oneShots_;
+    static void Remember(OneShotRecord record);
 };
 
 class AudioListener final : public Behaviour {

@@ -30,11 +30,21 @@ Json AudioSubsystem::State() const {
         if (!s->isPlaying()) continue;
         playing.push_back({{"object", s->transform().path()}, {"clip", s->clip().path}});
     }
+    Json oneShots = Json::array();
+    for (const OneShotRecord& o : AudioSource::recentOneShots()) {
+        oneShots.push_back({{"clip", o.clip},
+                            {"object", o.object.empty() ? Json(nullptr) : Json(o.object)},
+                            {"position", {o.position.x, o.position.y, o.position.z}},
+                            {"volume", o.volume},
+                            {"spatial_blend", o.spatialBlend},
+                            {"frame", o.frame}});
+    }
     return {{"output", server.outputName()},
             {"paused", server.IsPaused()},
             {"master_volume", server.masterVolume()},
             {"sounds_playing", server.playingCount()},
-            {"playing", playing}};
+            {"playing", playing},
+            {"one_shots", oneShots}};
 }
 
 } // namespace ic

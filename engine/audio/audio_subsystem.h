@@ -15,7 +15,8 @@ class AudioSubsystem final : public Subsystem {
     const char* name() const override { return "audio"; }
     void AfterLateUpdate() override;
     void Shutdown() override;
-    // "audio": output, paused, master_volume and the sounds playing now (after
+    // "audio": output, paused, master_volume, the sounds playing now and the
+    // latest one-shots with the frame each started in (after
     // Shutdown, as they were when it came: a run's dump is written after it).
     void Dump(Json& out) override;
 

@@ -106,6 +106,7 @@ void MeleeWeaponHandler::StrikeStep(const ic::AnimatorStateInfo& state) {
     const Vec3 grip = h->position(), end = head->position();
     const ic::Transform& me = transform();
     std::vector<DamageManager*> hit; // gathered first: a hit may end its target
+    std::vector<std::pair<Vec3, Vec3>> sparks; // where each hit lands, and the way back toward the hammer
     for (const Vec3& at : {end, (grip + end) * 0.5f, grip}) {
         for (ic::Collider* c : ic::Physics::OverlapSphere(at, reach, ic::kAllLayers, ic::QueryTriggerInteraction::Ignore)) {
             if (c->transform().IsChildOf(me)) continue; // the robot and the hammer in its hand
@@ -116,9 +117,15 @@ void MeleeWeaponHandler::StrikeStep(const ic::AnimatorStateInfo& state) {
                             [&](const ic::Ref<DamageManager>& r) { return r.get() == receiver; }))
                 continue;
             hit.push_back(receiver);
+            Vec3 back = at - c->transform().position();
+            back.y = 0;
+            sparks.emplace_back(at, glm::dot(back, back) > 1e-6f ? glm::normalize(back) : -me.forward());
         }
     }
     if (!hit.empty() && ImpactSound) ic::AudioSource::PlayClipAtPoint(ImpactSound, hit.front()->transform().position());
+    // Sparks where the hammer meets each target, thrown back toward the hammer.
+    if (giver->HitFx)
+        for (const auto& [at, back] : sparks) ic::Instantiate(giver->HitFx, at, ic::LookRotation(back));
     for (DamageManager* receiver : hit) {
         struck_.push_back(receiver);
         receiver->ApplyDamage(giver->DamageToGive, &gameObject());

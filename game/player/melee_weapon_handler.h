@@ -8,7 +8,8 @@
 // by touching: through the HealthManager of what it bumps into, and, while its
 // collider is on (a strike or a throw state), through the damage receiver of
 // whatever its head touches, once per target and strike, for the amount of the
-// hammer's damageGiver, with the robot as the killer (so the kill scores).
+// hammer's damageGiver, with the robot as the killer (so the kill scores), and
+// the damageGiver's HitFx (sparks) where the hammer meets each of them.
 // The throw starts from rest: the hand's swing is not passed on to the hammer.
 //
 // Hammer states: in hand (kinematic, under HammerParent) -> flying -> waiting

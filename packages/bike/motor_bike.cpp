@@ -27,6 +27,9 @@ void MotorBike::OnEnable() {
     }
     forwardSpeed = 0;
     gear = 0;
+    engineGear = 1;
+    engineRevs = 0;
+    throttleLevel_ = 0;
     steerInput_ = 0;
     steerAngle = 0;
 }
@@ -103,15 +106,44 @@ void MotorBike::UpdateGear(float throttle) {
     }
 }
 
+void MotorBike::UpdateEngineSound(float throttle, float dt) {
+    // Shift up near the top of a gear, down well below the top of the one under it,
+    // so the box never hunts between two gears.
+    constexpr float kUpshiftRevs = 0.92f, kDownshiftRevs = 0.55f;
+    constexpr float kThrottleResponse = 10; // per second: how fast the engine takes up the throttle
+    const int gears = std::max(gearCount, 1);
+    const float speed = std::isfinite(forwardSpeed) ? std::fabs(forwardSpeed) : 0.0f;
+    const bool reverse = gear < 0;
+    const float band = reverse ? std::max(maxReverseSpeed, 0.1f) : std::max(maxSpeed, 0.1f) / float(gears);
+    if (reverse) {
+        engineGear = 1;
+    } else {
+        const int before = engineGear;
+        engineGear = std::clamp(engineGear, 1, gears);
+        while (engineGear < gears && speed >= kUpshiftRevs * band * float(engineGear)) ++engineGear;
+        while (engineGear > 1 && speed < kDownshiftRevs * band * float(engineGear - 1)) --engineGear;
+        if (engineGear != before)
+            ic::Log::Debug("bike: gear " + std::to_string(before) + " to " + std::to_string(engineGear) + " at " +
+                           std::to_string(int(std::lround(speed * 3.6f))) + " km/h (frame " +
+                           std::to_string(ic::Time::frameCount()) + ")");
+    }
+    // The revs follow the road speed through the engaged gear at once (so a shift is heard as a
+    // step); at a stand the throttle, eased in and out, revs the engine a little.
+    throttleLevel_ += (std::fabs(throttle) - throttleLevel_) * (1.0f - std::exp(-kThrottleResponse * dt));
+    engineRevs = std::clamp(std::max(speed / (band * float(engineGear)), 0.25f * throttleLevel_), 0.0f, 1.0f);
+
+    ic::AudioSource* engine = GetComponent<ic::AudioSource>();
+    if (!engine) return;
+    if (sourceVolume_ < 0) sourceVolume_ = engine->volume();
+    engine->setPitch(idlePitch + (topPitch - idlePitch) * engineRevs);
+    engine->setVolume(sourceVolume_ * (idleVolume + (1.0f - idleVolume) * throttleLevel_));
+}
+
 void MotorBike::FixedUpdate() {
     ic::Rigidbody* rb = GetComponent<ic::Rigidbody>();
     if (!rb || rb->isKinematic()) return;
     const float dt = ic::Time::deltaTime();
     if (!(dt > 0)) return;
-    // The engine's note rises with the speed: idle at rest, twice as high at full speed.
-    if (ic::AudioSource* engine = GetComponent<ic::AudioSource>())
-        engine->setPitch(0.8f + 0.9f * std::min(std::abs(forwardSpeed) / std::max(maxSpeed, 1.0f), 1.0f));
-
     float throttle, steer;
     bool brake;
     ReadInput(throttle, steer, brake);
@@ -126,6 +158,7 @@ void MotorBike::FixedUpdate() {
     const ic::Vec3 velocity = rb->velocity();
     forwardSpeed = glm::dot(velocity, fwd);
     UpdateGear(throttle);
+    UpdateEngineSound(throttle, dt);
 
     // Steering: the lock narrows with speed; the bars follow the input smoothly.
     steerInput_ = ic::MoveTowards(steerInput_, steer, steerRate * dt);
@@ -215,6 +248,10 @@ void MotorBike::Register() {
         .Field("suspensionDamper", &MotorBike::suspensionDamper)
         .Field("pitchDamping", &MotorBike::pitchDamping)
         .Field("fork", &MotorBike::fork)
+        .Field("gearCount", &MotorBike::gearCount, ic::InRange(1, 8))
+        .Field("idlePitch", &MotorBike::idlePitch, ic::InRange(0.1f, 3))
+        .Field("topPitch", &MotorBike::topPitch, ic::InRange(0.1f, 3))
+        .Field("idleVolume", &MotorBike::idleVolume, ic::InRange(0, 1))
         .Field("throttleAxis", &MotorBike::throttleAxis)
         .Field("steerAxis", &MotorBike::steerAxis)
         .Field("brakeButton", &MotorBike::brakeButton)
@@ -224,6 +261,8 @@ void MotorBike::Register() {
         .Field("steerAngle", &MotorBike::steerAngle, ic::StateOnly())
         .Field("leanAngle", &MotorBike::leanAngle, ic::StateOnly())
         .Field("groundedWheels", &MotorBike::groundedWheels, ic::StateOnly())
+        .Field("engineGear", &MotorBike::engineGear, ic::StateOnly())
+        .Field("engineRevs", &MotorBike::engineRevs, ic::StateOnly())
         .Handler("SetThrottle", &MotorBike::SetThrottle)
         .Handler("SetSteer", &MotorBike::SetSteer)
         .Handler("ReleaseControls", &MotorBike::ReleaseControls)

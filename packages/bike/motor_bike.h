@@ -13,6 +13,15 @@
 // Gear direction (`gear`): 1 while driving forward or rolling forward in gear,
 // -1 in reverse, 0 (neutral) once it stands still without throttle.
 //
+// Engine sound (the AudioSource on this object, when there is one): a gearbox
+// of `gearCount` forward gears splits 0..maxSpeed into equal bands (reverse is
+// one gear up to maxReverseSpeed). The engine's revs are the speed over the
+// engaged gear's top speed, so the note (idlePitch at rest to topPitch at the
+// top of a gear) climbs through each gear, drops as it shifts up near the top
+// and rises as it shifts down; the throttle raises the revs a little at a
+// stand. The volume goes from idleVolume (a share of the source's own volume)
+// with the throttle released to the full volume at full throttle.
+//
 // Input (the joystick package's named axes and buttons, so keyboard, gamepad
 // and on-screen stick all work): `throttleAxis` forward / backward (backward
 // brakes while rolling forward, then reverses), `steerAxis`, `brakeButton`.
@@ -59,6 +68,11 @@ class MotorBike final : public ic::Behaviour {
     float suspensionDamper = 2600;     // newton-seconds per metre
     float pitchDamping = 4;            // per second: how fast rocking dies out on the road
     ic::Ref<ic::Transform> fork;       // turned about its up axis by the steering (visual)
+    // --- engine sound
+    int gearCount = 4;           // forward gears
+    float idlePitch = 0.8f;      // pitch at rest
+    float topPitch = 1.8f;       // pitch at the top of a gear
+    float idleVolume = 0.55f;    // share of the source's volume with the throttle released
     // --- input names
     std::string throttleAxis = "Vertical";
     std::string steerAxis = "Horizontal";
@@ -71,6 +85,8 @@ class MotorBike final : public ic::Behaviour {
     float steerAngle = 0;   // degrees, positive to the right
     float leanAngle = 0;    // degrees, positive leaning right
     int groundedWheels = 0; // 0, 1 or 2
+    int engineGear = 1;     // gearbox gear engaged, 1..gearCount (reverse and neutral count as 1)
+    float engineRevs = 0;   // 0 at idle, 1 at the top of the engaged gear
 
     void OnEnable() override;
     void FixedUpdate() override;
@@ -91,11 +107,14 @@ class MotorBike final : public ic::Behaviour {
     void ReadInput(float& throttle, float& steer, bool& brake) const;
     WheelContact Suspend(ic::Rigidbody& rb, ic::Vec3 localCenter);
     void UpdateGear(float throttle);
+    void UpdateEngineSound(float throttle, float dt);
 
     float scriptThrottle_ = 0, scriptSteer_ = 0;
     bool scripted_ = false;
     bool brakeHeld_ = false;
     float steerInput_ = 0; // smoothed -1..1
+    float throttleLevel_ = 0;  // smoothed |throttle|, for the engine's volume
+    float sourceVolume_ = -1;  // the engine source's own volume, read once (negative until then)
 };
 
 } // namespace bike

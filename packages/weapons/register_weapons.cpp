@@ -35,6 +35,7 @@ void RegisterWeaponKitTypes() {
         .Field("shotsPerFire", &WeaponLauncher::shotsPerFire)
         .Field("spread", &WeaponLauncher::spread)
         .Field("muzzle", &WeaponLauncher::muzzle)
+        .Field("aimDistance", &WeaponLauncher::aimDistance, ic::AtLeast(0).Unit("m"))
         .Field("Owner", &WeaponLauncher::Owner)
         .Field("projectileTag", &WeaponLauncher::projectileTag)
         .Field("fireSound", &WeaponLauncher::fireSound)

@@ -35,14 +35,25 @@ bool WeaponLauncher::CanShoot() const {
     return ic::Time::time() - lastShot_ >= fireInterval;
 }
 
+ic::Quat WeaponLauncher::ShotRotation() const {
+    const ic::Transform& self = transform();
+    const ic::Transform* m = muzzle.get();
+    if (!m) return self.rotation();
+    if (!(aimDistance > 0)) return m->rotation();
+    const ic::Vec3 aim = self.position() + self.forward() * aimDistance - m->position();
+    if (glm::dot(aim, aim) < 1e-6f) return m->rotation();
+    return ic::LookRotation(glm::normalize(aim), self.up());
+}
+
 bool WeaponLauncher::Shoot() {
     if (!CanShoot()) return false;
     lastShot_ = ic::Time::time();
     ic::Transform& from = muzzle ? *muzzle : transform();
+    const ic::Quat aim = ShotRotation();
     ic::GameObject* shooter = owner();
     const int shots = std::max(1, shotsPerFire);
     for (int i = 0; i < shots; ++i) {
-        ic::Quat rot = from.rotation();
+        ic::Quat rot = aim;
         if (spread > 0)
             rot = rot * ic::EulerToQuat({ic::Random::Range(-spread, spread), ic::Random::Range(-spread, spread), 0});
         ic::GameObject* shot = ic::Instantiate(projectile, from.position(), rot);
@@ -50,7 +61,7 @@ bool WeaponLauncher::Shoot() {
         if (!projectileTag.empty()) shot->tag = projectileTag;
         if (auto* p = shot->GetComponent<Projectile>()) p->owner = shooter;
     }
-    if (muzzleFlash) ic::Instantiate(muzzleFlash, from.position(), from.rotation());
+    if (muzzleFlash) ic::Instantiate(muzzleFlash, from.position(), aim, &from);
     if (fireSound) ic::AudioSource::PlayClipAtPoint(fireSound, from.position());
     if (!unlimitedAmmo && --ammo < 1) {
         ammo = 0;

@@ -11,7 +11,13 @@
 // else one with a damage receiver, else the topmost) and a tag (`projectileTag`, or the
 // template's own tag when empty).
 //
-// Each fire spawns `muzzleFlash` (when set) at the muzzle, turned along it.
+// A muzzle off the launcher's axis (a gun on a shoulder) aims its shots at the
+// point `aimDistance` metres ahead of the launcher on the launcher's forward
+// axis, so they cross that line there; with aimDistance 0, or no muzzle, shots
+// fly along the muzzle's own forward axis.
+//
+// Each fire spawns `muzzleFlash` (when set) at the muzzle, turned along the
+// shot and carried by the muzzle while it lasts, and plays `fireSound` there.
 #pragma once
 
 #include "engine/audio/audio_source.h"
@@ -33,6 +39,7 @@ class WeaponLauncher : public ic::Behaviour {
     int shotsPerFire = 1;
     float spread = 0;          // degrees off the muzzle axis, at most
     ic::Ref<ic::Transform> muzzle; // where shots leave; the launcher itself when unset
+    float aimDistance = 0;         // metres ahead of the launcher where muzzle shots meet its axis; 0 = none
     ic::Ref<ic::GameObject> Owner;
     std::string projectileTag;
     ic::AudioClipRef fireSound;
@@ -47,6 +54,8 @@ class WeaponLauncher : public ic::Behaviour {
     ic::GameObject* owner() const;
     // Game time of the last shot (negative before the first).
     double lastShotTime() const { return lastShot_; }
+    // The way a shot leaves the muzzle before spread (see aimDistance).
+    ic::Quat ShotRotation() const;
 
   private:
     double lastShot_ = -1e9;

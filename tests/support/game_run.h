@@ -59,6 +59,14 @@ struct GameRun {
             if (a["path"] == animatorPath) return a["layers"][layer]["state"];
         return {};
     }
+    // The latest one-shots that played `clip` (oldest first): each with its `object` (null for a
+    // clip at a point), `position`, `volume`, `spatial_blend` and `frame`.
+    std::vector<Json> OneShots(const std::string& clip) const {
+        std::vector<Json> out;
+        for (auto& o : dump["audio"]["one_shots"])
+            if (o["clip"] == clip) out.push_back(o);
+        return out;
+    }
     std::string Scene() const { return dump["scene"]["name"].get<std::string>(); }
     Json Pref(const std::string& key) const { return dump["prefs"].contains(key) ? dump["prefs"][key] : Json(nullptr); }
     Json Global(const std::string& field) const { return dump["statics"]["GlobalScripts"][field]; }

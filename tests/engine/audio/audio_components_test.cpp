@@ -169,5 +169,29 @@ TEST_F(AudioComponents, DumpListsWhatIsPlaying) {
     EXPECT_EQ(dump["audio"]["playing"][0]["clip"], "sounds/robot_move.wav");
 }
 
+TEST_F(AudioComponents, DumpListsTheLatestOneShotsWithTheirSourceAndFrame) {
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "Dialog", "position": [1, 2, 3], "components": [
+      {"type": "AudioSource", "fields": {"playOnAwake": false, "volume": 0.5}}]}]})")) << error;
+    Ticks(2);
+    Source("Dialog")->PlayOneShot(AudioClipRef("sounds/hit.wav"), 0.5f);
+    AudioSource::PlayClipAtPoint(AudioClipRef("sounds/robot_move.wav"), Vec3(7, 0, -4), 0.8f);
+    Json shots = engine->BuildDump()["audio"]["one_shots"];
+    ASSERT_GE(shots.size(), 2u) << shots;
+    const Json& fromSource = shots[shots.size() - 2];
+    EXPECT_EQ(fromSource["clip"], "sounds/hit.wav");
+    EXPECT_EQ(fromSource["object"], "Dialog");
+    EXPECT_EQ(fromSource["position"], Json::array({1.0, 2.0, 3.0}));
+    EXPECT_FLOAT_EQ(fromSource["volume"].get<float>(), 0.25f);
+    EXPECT_EQ(fromSource["frame"], engine->frameCount());
+    const Json& atPoint = shots.back();
+    EXPECT_EQ(atPoint["clip"], "sounds/robot_move.wav");
+    EXPECT_TRUE(atPoint["object"].is_null());
+    EXPECT_EQ(atPoint["position"], Json::array({7.0, 0.0, -4.0}));
+    EXPECT_EQ(atPoint["spatial_blend"], 1.0);
+    // Only the latest are kept.
+    for (int i = 0; i < 80; ++i) Source("Dialog")->PlayOneShot(AudioClipRef("sounds/hit.wav"));
+    EXPECT_EQ(engine->BuildDump()["audio"]["one_shots"].size(), AudioSource::kOneShotsKept);
+}
+
 } // namespace
 } // namespace ic

@@ -316,6 +316,21 @@ TEST_F(AudioLoopback, PositionedSoundComesFromItsSide) {
     EXPECT_NEAR(flat.left, flat.right, flat.left / 10 + 1);
 }
 
+TEST_F(AudioLoopback, PositionedSoundFallsOffWithDistance) {
+    // Inverse distance from 1 m: ten times farther is a tenth as loud; flat sounds do not fall off.
+    // (A gain change takes a few mixing periods to settle.)
+    AudioSourceHandle h = PlayTone({0, 0, 2}, 1);
+    const int near = Render(2048, 4096).left;
+    server.SetPosition(h, {0, 0, 20});
+    server.Update(0);
+    const int far = Render(2048, 4096).left;
+    EXPECT_GT(far, 0);
+    EXPECT_NEAR(double(far) / near, 0.1, 0.02) << near << " " << far;
+    server.SetSpatialBlend(h, 0);
+    server.Update(0);
+    EXPECT_NEAR(Render(2048, 4096).left, 2 * near, near / 5) << "flat: heard as at the listener (1 m and nearer)";
+}
+
 TEST(AudioClips, LoadFromShippedFiles) {
     const char* dir = std::getenv("IC_ASSETS_DIR");
     std::string path = std::string(dir ? dir : IC_SOURCE_DIR "/assets") + "/sounds/explosion.wav";

@@ -75,6 +75,11 @@ TEST_P(BotLevel, IsWonFromItsButtonWithinTheTimeLimit) {
     EXPECT_EQ(r.Pref("Tank1"), c.button + 1);
     EXPECT_EQ(r.Pref("Enviroment"), c.environment);
     EXPECT_TRUE(r.HasLog("bot: level won"));
+    // The success dialog plays the win sting once, from the dialog controller's own source.
+    const auto stings = r.OneShots("sounds/sting_win.wav");
+    ASSERT_EQ(stings.size(), 1u) << r.dump["audio"]["one_shots"];
+    EXPECT_EQ(stings[0]["object"], "Dialogs");
+    EXPECT_TRUE(r.OneShots("sounds/sting_lose.wav").empty());
     // The bot stopped the run at the end: well before the frame budget.
     EXPECT_LT(r.dump["frames"].get<int64_t>(), frames);
 }

@@ -56,6 +56,14 @@ TEST_F(JetsScene, APlayerStandingStillIsAttackedPassAfterPassAndNoJetDiesOnItsOw
             EXPECT_EQ(r.Fields(j, "AudioSource")["spatialBlend"], 1.0) << env << " " << j;
         }
         EXPECT_LT(PlayerHP(r), 4000 - 3 * 60) << env; // rockets, pass after pass
+        // Each rocket's launch is heard from the jet that fires it, far off the player.
+        const auto launches = r.OneShots("sounds/rocket_launch.wav");
+        ASSERT_FALSE(launches.empty()) << env << " " << r.dump["audio"]["one_shots"];
+        const auto me = r.Position("PlayerRig/Vozododize");
+        for (const Json& l : launches) {
+            EXPECT_EQ(l["spatial_blend"], 1.0) << env;
+            EXPECT_GT(ictest::Distance(l["position"].get<std::vector<float>>(), me), 15.0f) << env;
+        }
         EXPECT_GT(PlayerHP(r), 0) << env;
         EXPECT_EQ(r.Fields("Objectives", "ObjectiveHandler")["Enemies"], 4) << env;
         EXPECT_EQ(r.Fields("GameManager", "GameManager")["Killed"], 0) << env;

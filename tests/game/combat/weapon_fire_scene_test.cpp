@@ -1,8 +1,11 @@
 // The player's weapons fired by key in the shipped gameplay scene: the robot
 // walks off diagonally (so it no longer faces the camera's way), stops, fires
 // the gun (Left Ctrl), switches to the rockets (Tab) and fires again. Every
-// shot leaves along the robot's facing from the launcher, and each fire shows
-// a brief muzzle flash with a light at the launcher.
+// shot leaves from the barrel of the look on the robot's shoulder along the
+// robot's facing, toward the point 30 m ahead where it meets the rack's axis;
+// each fire shows a brief muzzle flash with a light at the barrel and sounds
+// its launcher's fire there. The bullet draws a bright tracer, the rocket a
+// smoke trail.
 #include "tests/game/frontend/headless_game.h"
 
 #include <cmath>
@@ -43,19 +46,53 @@ TEST_F(WeaponFireScene, ShotsLeaveAlongTheRobotsFacingWithAMuzzleFlash) {
     EXPECT_EQ(r.Fields(body + "/Weapons", "WeaponController")["currentWeapon"], 1) << "Tab selects the rockets";
     EXPECT_EQ(r.Fields(body + "/Weapons/Rockets", "WeaponLauncher")["ammo"], 5) << "one rocket fired";
 
-    const std::vector<float> launcher = r.Position(body + "/Weapons/Rockets");
-    for (const char* shot : {"Bullet", "Rocket"}) {
-        const Json* s = r.Object(shot);
-        ASSERT_NE(s, nullptr) << shot << " still in flight";
-        EXPECT_LT(AngleBetween(Heading(launcher, r.Position(shot)), facing), 3) << shot << " flew off the facing";
-        EXPECT_LT(AngleBetween((*s)["rotation"][1].get<float>(), facing), 3) << shot;
-        EXPECT_NEAR(r.Position(shot)[1], launcher[1], 0.2) << shot << " leaves level from the launcher";
+    const std::vector<float> rack = r.Position(body + "/Weapons");
+    const float yaw = facing * 0.01745329f;
+    const std::vector<float> aim = {rack[0] + 30 * std::sin(yaw), rack[1], rack[2] + 30 * std::cos(yaw)};
+    struct Shot {
+        const char* name;
+        const char* look;
+        const char* sound;
+    };
+    for (const Shot shot : {Shot{"Bullet", "Gun", "sounds/gun_minigun.wav"},
+                            Shot{"Rocket", "Rockets", "sounds/rocket_launch.wav"}}) {
+        SCOPED_TRACE(shot.name);
+        const std::string look = body + "/WeaponLooks/" + shot.look;
+        const std::vector<float> muzzle = r.Position(look + "/Muzzle");
+        ASSERT_EQ(muzzle.size(), 3u) << "no muzzle on the look";
+        EXPECT_GT(ictest::Distance(muzzle, rack), 0.5f) << "the muzzle is the barrel's, not the chest mount's";
+        const Json* s = r.Object(shot.name);
+        ASSERT_NE(s, nullptr) << "still in flight";
+        const std::vector<float> at = r.Position(shot.name);
+        EXPECT_LT(AngleBetween(Heading(muzzle, at), facing), 3) << "flew off the facing";
+        EXPECT_LT(AngleBetween((*s)["rotation"][1].get<float>(), facing), 3);
+        // On the line from the muzzle to the aim point.
+        float dir[3], off[3], len = 0, along = 0, miss = 0;
+        for (int i = 0; i < 3; ++i) len += (dir[i] = aim[size_t(i)] - muzzle[size_t(i)]) * dir[i];
+        len = std::sqrt(len);
+        for (int i = 0; i < 3; ++i) along += (off[i] = at[size_t(i)] - muzzle[size_t(i)]) * dir[i] / len;
+        for (int i = 0; i < 3; ++i) miss += std::pow(off[i] - along * dir[i] / len, 2.0f);
+        EXPECT_GT(along, 1.0f);
+        EXPECT_LT(std::sqrt(miss), 0.15f) << "not on the way from the barrel to the aim point";
+        // Its fire sound, once, from the barrel, positioned.
+        const auto sounds = r.OneShots(shot.sound);
+        ASSERT_EQ(sounds.size(), 1u) << r.dump["audio"]["one_shots"];
+        EXPECT_LT(ictest::Distance(sounds[0]["position"].get<std::vector<float>>(), muzzle), 0.05f);
+        EXPECT_EQ(sounds[0]["spatial_blend"], 1.0);
     }
-    // The rocket's flash (a tenth of a second) is still up four frames after the fire; its light goes first.
-    const Json* flash = r.Object("MuzzleFlash");
-    ASSERT_NE(flash, nullptr) << "no muzzle flash";
-    EXPECT_LT(ictest::Distance(r.Position("MuzzleFlash"), launcher), 0.5);
-    const Json sparks = r.Fields("MuzzleFlash/Look/Sparks", "ParticleSystem");
+    const Json tracer = r.Fields("Bullet/Look/Tracer", "MeshRenderer");
+    ASSERT_FALSE(tracer.is_null()) << "the bullet has no tracer";
+    EXPECT_TRUE(tracer["emissionEnabled"].get<bool>());
+    const Json trail = r.Fields("Rocket/Look/Trail", "ParticleSystem");
+    ASSERT_FALSE(trail.is_null()) << "the rocket has no smoke trail";
+    EXPECT_GT(trail["rateOverTime"].get<float>(), 0);
+
+    // The rocket's flash (a tenth of a second) is still up four frames after the fire, carried by the
+    // barrel; its light goes first.
+    const std::string flash = body + "/WeaponLooks/Rockets/Muzzle/MuzzleFlash";
+    ASSERT_NE(r.Object(flash), nullptr) << "no muzzle flash on the barrel";
+    EXPECT_LT(ictest::Distance(r.Position(flash), r.Position(body + "/WeaponLooks/Rockets/Muzzle")), 0.05f);
+    const Json sparks = r.Fields(flash + "/Look/Sparks", "ParticleSystem");
     ASSERT_FALSE(sparks.is_null());
     EXPECT_FALSE(sparks["looping"].get<bool>());
 }

@@ -61,6 +61,22 @@ TEST_F(HitFeedback, AStrikeShowsItsDamageAndABarAndTheKillShowsItsScore) {
                                 Key(stop + 4, true, "2"), Key(stop + 6, false, "2")};
     GameRun hit = Run(stop + 14, events);
     ASSERT_EQ(hit.CountLog(hitLog), 1) << "the strike did not land";
+    // Sparks fly where the hammer meets the robot, and the impact is heard from there (the enemies'
+    // shots spark on the player's robot, 2 m off).
+    const auto enemy = hit.Position(kEnemies + std::to_string(k)), player = hit.Position(kBody);
+    auto across = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return std::hypot(a[0] - b[0], a[2] - b[2]);
+    };
+    int sparks = 0;
+    for (const Json& o : hit.dump["objects"])
+        if (o["name"] == "HitSpark") {
+            const auto at = o["position"].get<std::vector<float>>();
+            sparks += across(at, enemy) < 1.0f && across(at, enemy) < across(at, player);
+        }
+    EXPECT_EQ(sparks, 1) << "no sparks where the hammer struck";
+    const auto impact = hit.OneShots("sounds/hammer_impact.wav");
+    ASSERT_EQ(impact.size(), 1u) << hit.dump["audio"]["one_shots"];
+    EXPECT_LT(across(impact[0]["position"].get<std::vector<float>>(), enemy), 0.5f);
     f = Feedback(hit);
     EXPECT_EQ(f["numbersShown"].get<int>(), 1);
     EXPECT_EQ(f["lastNumber"].get<std::string>(), "50");

@@ -159,6 +159,11 @@ TEST_F(MatchScene, APlayerShotDownByTheLevelsRobotsSeesTheFailedDialog) {
     EXPECT_EQ(r.dump["time_scale"], 0.0);
     EXPECT_EQ(r.events(), std::vector<std::string>{"level_started_GamePlay_Fail_Level_4"});
     EXPECT_EQ(r.Pref("onfail"), 1);
+    // The failed dialog plays the lose sting once, from the dialog controller's own source.
+    const auto stings = r.OneShots("sounds/sting_lose.wav");
+    ASSERT_EQ(stings.size(), 1u) << r.dump["audio"]["one_shots"];
+    EXPECT_EQ(stings[0]["object"], "Dialogs");
+    EXPECT_TRUE(r.OneShots("sounds/sting_win.wav").empty());
 }
 
 TEST_F(MatchScene, TheGameOverHookOpensTheFailedDialogTwoSecondsLaterOnceAndBeatsAPendingSuccess) {

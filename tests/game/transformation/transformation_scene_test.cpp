@@ -6,6 +6,7 @@
 #include "tests/game/player/headless_run.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace biketest {
 namespace {
@@ -235,6 +236,43 @@ TEST_F(BikeSwitch, BikeRidesBrakesReversesAndPublishesSpeedAndGear) {
         EXPECT_NEAR(r.Fields(kBike + "/WheelBack", "TireRotation")["speed"].get<float>(), kmh + 100, 2.0f);
         EXPECT_LT(std::fabs(bike["leanAngle"].get<float>()), 3.0f);
     }
+}
+
+TEST_F(BikeSwitch, TheEnginesNoteClimbsThroughEachGearDropsAtEachShiftAndIsLouderOnTheThrottle) {
+    const int ride = kIntoBikeFrames + 20;
+    const std::vector<Json> throttle = {Click(5, kToBike), At(ride, {{"axis", {{"Vertical", 1}}}})};
+    GameRun r = Run(ride + 90, throttle);
+    // The gearbox shifts up through its gears on the way to full speed, each at a higher speed.
+    const auto shifts = r.LogLines("bike: gear ");
+    ASSERT_GE(shifts.size(), 2u) << r.dump["log"].dump(1);
+    int frame = 0, kmh = 0, from = 0, to = 0, lastKmh = -1;
+    for (const std::string& line : shifts) {
+        ASSERT_EQ(std::sscanf(line.c_str(), "bike: gear %d to %d at %d km/h (frame %d)", &from, &to, &kmh, &frame), 4)
+            << line;
+        EXPECT_EQ(to, from + 1) << line;
+        EXPECT_GT(kmh, lastKmh) << line;
+        lastKmh = kmh;
+    }
+    ASSERT_EQ(std::sscanf(shifts[0].c_str(), "bike: gear %d to %d at %d km/h (frame %d)", &from, &to, &kmh, &frame), 4);
+    // Just before the first shift the note is high in first gear; a tenth of a second after it, faster
+    // still, the note has dropped in second.
+    GameRun before = Run(frame - 1, throttle), after = Run(frame + 6, throttle);
+    const Json b = before.Fields(kBike, "MotorBike"), a = after.Fields(kBike, "MotorBike");
+    EXPECT_EQ(b["engineGear"], 1);
+    EXPECT_EQ(a["engineGear"], 2);
+    EXPECT_GT(a["forwardSpeed"].get<float>(), b["forwardSpeed"].get<float>());
+    const float high = before.Fields(kBike, "AudioSource")["pitch"].get<float>();
+    const float low = after.Fields(kBike, "AudioSource")["pitch"].get<float>();
+    EXPECT_GT(high, 1.6f);
+    EXPECT_LT(low, high - 0.3f) << "no audible drop at the shift";
+    // Full throttle plays the engine at the source's full volume; released, it falls to its idle share.
+    const Json engine = r.Fields(kBike, "AudioSource");
+    EXPECT_NEAR(engine["volume"].get<float>(), 0.35f, 0.01f);
+    GameRun coast = Run(ride + 150, {Click(5, kToBike), At(ride, {{"axis", {{"Vertical", 1}}}}),
+                                     At(ride + 90, {{"axis", {{"Vertical", 0}}}})});
+    EXPECT_NEAR(coast.Fields(kBike, "AudioSource")["volume"].get<float>(), 0.35f * 0.55f, 0.01f);
+    EXPECT_LT(coast.Fields(kBike, "AudioSource")["pitch"].get<float>(), engine["pitch"].get<float>())
+        << "coasting slows the bike and the note with it";
 }
 
 TEST_F(BikeSwitch, SteeringRightTurnsAndLeansTheBikeRight) {
