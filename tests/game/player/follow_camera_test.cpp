@@ -223,6 +223,25 @@ TEST_F(FollowCamera, StaysOutOfTheBuildingTheRobotStandsAgainst) {
     for (const Box& b : buildings) EXPECT_FALSE(b.Contains(cam, 0.1f)) << cam[0] << ", " << cam[1] << ", " << cam[2];
 }
 
+TEST_F(FollowCamera, AShotIntoTheWallTheRobotRunsAtSparksWhereItStrikes) {
+    // The run of the test above, with one shot of the gun (Left Ctrl) some 8 m short of the wall.
+    std::vector<Json> events = {Axis(14, "Mouse X", -1.5f), Axis(76, "Mouse X", 0), At(78, {{"button_down", "Sprint"}}),
+                                At(320, {{"key_down", "left ctrl"}}), At(321, {{"key_up", "left ctrl"}})};
+    GameRun r = Run(330, events);
+    const auto buildings = Buildings(r);
+    const auto body = r.Position(kBody);
+    int onWall = 0;
+    for (const Json& o : r.dump["objects"]) {
+        if (o["name"] != "HitSpark") continue;
+        const auto at = o["position"].get<std::vector<float>>();
+        bool face = false;
+        for (const Box& b : buildings) face = face || (b.Contains(at, 0.1f) && !b.Contains(at, -0.1f));
+        onWall += face && Distance(at, body) > 2;
+    }
+    EXPECT_EQ(onWall, 1) << "the shot left no sparks on the wall";
+    EXPECT_EQ(r.Object("Bullet"), nullptr) << "the wall stopped the shot";
+}
+
 TEST_F(FollowCamera, FollowsTheRobotAgainAfterARideOnTheBike) {
     // To the bike (about 34 frames of the model's animation), ride ahead, back to
     // the robot (about 63 frames), then walk.
