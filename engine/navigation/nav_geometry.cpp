@@ -82,6 +82,20 @@ void AddNavHeightfield(NavMeshInput& out, const HeightfieldData& field, Vec3 ori
 
 namespace {
 
+// True when `obj` moves with something that moves on its own: a dynamic rigid body,
+// a character controller or a navigation agent on it or above it. Such colliders
+// (a weapon in a robot's hand, switched on and off as it strikes) are never level
+// geometry, and reading them would make the mesh, and its cache key, depend on
+// the pose and the moment it is read.
+bool Carried(const GameObject& obj) {
+    for (const Transform* t = &obj.transform(); t; t = t->parent()) {
+        const GameObject& o = t->gameObject();
+        if (o.GetComponent<NavMeshAgent>() || o.GetComponent<CharacterController>()) return true;
+        if (const Rigidbody* rb = o.GetComponent<Rigidbody>(); rb && !rb->isKinematic()) return true;
+    }
+    return false;
+}
+
 // Calls fn(object, collider) for every collider the mesh is cut from.
 template <class F>
 void ForEachStaticCollider(Engine& engine, PhysicsSubsystem& physics, uint32_t layers, F&& fn) {
@@ -93,9 +107,7 @@ void ForEachStaticCollider(Engine& engine, PhysicsSubsystem& physics, uint32_t l
             auto* c = dynamic_cast<Collider*>(comp.get());
             if (!c || !c->enabled() || c->isTrigger() || dynamic_cast<CharacterController*>(c)) continue;
             if (!c->handle().IsValid()) continue;
-            const Rigidbody* rb = c->attachedRigidbody();
-            if (rb && !rb->isKinematic()) continue;
-            if (obj->GetComponentInParent<NavMeshAgent>()) continue;
+            if (Carried(*obj)) continue;
             fn(*obj, *c);
         }
     }

@@ -2,11 +2,12 @@
 // static colliders, read through the physics layer.
 //
 // Counted: enabled, non-trigger colliders on active objects in `layers`, with no rigid
-// body or a kinematic one. Left out: triggers, colliders of dynamic bodies, character
-// controllers, and colliders on an object that carries a NavMeshAgent (or under one),
-// since those move. Boxes are solid (their tops are floor when flat); spheres and
-// capsules are obstacles by their bounds; meshes are two-sided floor where flat;
-// terrain heightfields are floor.
+// body or a kinematic one. Left out: triggers, and every collider on or under an
+// object with a dynamic body, a character controller or a NavMeshAgent, since those
+// move (a kinematic weapon in a robot's hand too): the geometry, and the cache key
+// hashed from it, is the level's static geometry alone, whenever it is read. Boxes
+// are solid (their tops are floor when flat); spheres and capsules are obstacles by
+// their bounds; meshes are two-sided floor where flat; terrain heightfields are floor.
 #pragma once
 
 #include "engine/navigation/nav_mesh.h"

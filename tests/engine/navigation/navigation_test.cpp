@@ -406,6 +406,16 @@ INSTANTIATE_TEST_SUITE_P(
         ColliderCase{"dynamic body", R"("components": [{"type": "Rigidbody", "fields": {"useGravity": false}},
                      {"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}])",
                      false},
+        // A weapon in a robot's hand: its own body is kinematic, but it moves with the robot.
+        ColliderCase{"kinematic body carried by a dynamic one", R"("components": [{"type": "Rigidbody",
+                     "fields": {"useGravity": false}}], "children": [{"name": "Weapon", "components": [
+                     {"type": "Rigidbody", "fields": {"isKinematic": true, "useGravity": false}},
+                     {"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}]}])",
+                     false},
+        ColliderCase{"under a character controller", R"("components": [{"type": "CharacterController"}],
+                     "children": [{"name": "Shield", "components": [{"type": "BoxCollider",
+                     "fields": {"size": [4, 1, 4]}}]}])",
+                     false},
         ColliderCase{"trigger", R"("components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4],
                      "isTrigger": true}}])",
                      false},

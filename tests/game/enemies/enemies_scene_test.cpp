@@ -184,6 +184,26 @@ TEST_F(EnemyLevels, PatrolsWalkTheirCircuitFacingTheirWay) {
     EXPECT_EQ(Health(at.at(6.0)), "4000"); // the robots nearer the spawn point are still on their way
 }
 
+// The level's navigation mesh is keyed by its static geometry alone: a second run of
+// the gameplay level with another seed, and a first frame long enough for a physics
+// step (which switches the hammer in the robot's hand off), loads the mesh the first
+// run built instead of building its own.
+TEST_F(HeadlessGame, GameplayLevelLoadsItsNavigationMeshFromTheCacheOnTheNextRun) {
+    const GameRun first = ictest::RunGame(
+        {"--data-dir", data().string(), "--scene", "GamePlay", "--frames", "2", "--seed", "1", "--dt", "0.01"}, dir_, 0);
+    ASSERT_EQ(first.code, 0) << first.output;
+    ASSERT_EQ(first.CountLog("navigation: scene 'GamePlay'"), 1) << first.output;
+    EXPECT_EQ(first.CountLog("polygons from the cache"), 0);
+    const GameRun second = ictest::RunGame(
+        {"--data-dir", data().string(), "--scene", "GamePlay", "--frames", "2", "--seed", "9", "--dt", "0.05"}, dir_, 1);
+    ASSERT_EQ(second.code, 0) << second.output;
+    EXPECT_EQ(second.CountLog("navigation: scene 'GamePlay'"), 1) << second.output;
+    EXPECT_EQ(second.CountLog("polygons from the cache"), 1) << second.output;
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(data() / "navcache")) files += e.path().extension() == ".bin";
+    EXPECT_EQ(files, 1);
+}
+
 // Free battle: the six placed hunters and the first champion fall at once (a call
 // stands in for the fight); the spawners bring hunters around a point and around the
 // player and wanderers onto the ground, and the champions follow one another.
