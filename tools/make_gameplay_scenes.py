@@ -741,6 +741,12 @@ def gameplay(name, env_paths):
         # The robot chosen on the robot selection screen: its colours on the same body.
         selected_robot_looks("PlayerRig/Vozododize"),
         {"name": "FrameRate", "components": [{"type": "fpsDisplay", "enabled": False}]},
+        # Every environment's ground is 600 m square round the origin: the robot and the bike stop 3 m short
+        # of its edge, sliding along it, instead of riding off.
+        {"name": "LevelBounds", "components": [{"type": "LevelBounds", "fields": {
+            "bodies": ["PlayerRig/Vozododize"] + (
+                ["GameManager/Bike"] if os.path.exists(os.path.join(ROOT, "assets", BIKE)) else []),
+            "halfExtents": [297, 297]}}]},
         {"name": "SpawnPoints", "children": [spawn_point(i, lv) for i, lv in enumerate(LEVELS)]},
         {"name": "Levels", "children": contents},
         placed_rig,

@@ -1,6 +1,7 @@
 // Registration of the player robot's behaviours and the packages they drive.
 #include "game/player/camera_controll.h"
 #include "game/player/footstep_surface.h"
+#include "game/player/level_bounds.h"
 #include "game/player/melee_weapon_handler.h"
 #include "game/player/my_third_person_character.h"
 #include "game/player/my_third_person_user_control.h"
@@ -23,6 +24,7 @@ void RegisterPlayerTypes() {
     MeleeWeaponHandler::Register();
     weaponswitch::Register();
     CameraControll::Register();
+    LevelBounds::Register();
 }
 
 } // namespace game
