@@ -23,6 +23,7 @@ import os
 import sys
 
 import assetgen
+import model_library
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PLAYER, GROUND, ENEMY = "Player", "Ground", "Enemy"  # layer names (assets/layers.json)
@@ -44,11 +45,18 @@ def mesh(name, shape, pos, scale, color, rot=(0, 0, 0), **extra):
             "components": [{"type": "MeshRenderer", "fields": fields}]}
 
 
+COLORS = {"body": PAINT, "trim": DARK, "accent": METAL}
+GLOW = [1.0, 0.35, 0.12, 1]  # the tail light, stripes and exhaust glow (the headlight is LAMP)
+
+
+def bike_piece(name, path, glow=GLOW, **extra):
+    return model_library.piece(name, path, colors=COLORS, glow=glow, glossiness=0.6, **extra)
+
+
 def wheel(name, pos, obj_id=None):
+    # The tyre, rim and hub of tools/make_models.py, turning about the axle (X).
     w = {"name": name, "position": list(pos), "components": [{"type": "TireRotation"}],
-         "children": [mesh("Tyre", "Cylinder", (0, 0, 0), (0.66, 0.12, 0.66), TYRE, rot=(0, 0, 90)),
-                      mesh("Hub", "Cylinder", (0, 0, 0), (0.3, 0.14, 0.3), METAL, rot=(0, 0, 90)),
-                      mesh("Spoke", "Box", (0, 0, 0), (0.05, 0.56, 0.08), METAL)]}
+         "children": [model_library.piece("Tyre", "bike/wheel", colors={"body": METAL, "trim": TYRE, "accent": METAL})]}
     if obj_id:
         w["id"] = obj_id
     return w
@@ -107,18 +115,10 @@ def truck_model():
 
 
 def bike():
-    body = [
-        mesh("Frame", "Box", (0, 0.62, 0), (0.16, 0.16, 1.25), DARK, rot=(-6, 0, 0)),
-        mesh("Engine", "Box", (0, 0.5, -0.05), (0.34, 0.32, 0.5), METAL),
-        mesh("Tank", "Box", (0, 0.86, 0.22), (0.36, 0.22, 0.55), PAINT, glossiness=0.7),
-        mesh("Seat", "Box", (0, 0.88, -0.36), (0.3, 0.1, 0.55), DARK),
-        mesh("Tail", "Box", (0, 0.86, -0.75), (0.26, 0.14, 0.35), PAINT, rot=(-12, 0, 0)),
-        mesh("Exhaust", "Cylinder", (0.2, 0.42, -0.55), (0.1, 0.35, 0.1), METAL, rot=(80, 0, 0)),
-    ]
+    # Frame, engine with its fins, tank, seat, tail with its light, exhaust: one model in parts.
+    body = [bike_piece("Frame", "bike/body")]
     fork = {"name": "Fork", "id": "bike_fork", "position": [0, 0.33, 0.75], "children": [
-        mesh("Legs", "Box", (0, 0.38, -0.06), (0.2, 0.8, 0.06), METAL, rot=(-18, 0, 0)),
-        mesh("Bars", "Box", (0, 0.82, -0.2), (0.8, 0.05, 0.05), DARK),
-        mesh("Headlight", "Sphere", (0, 0.66, 0.02), (0.18, 0.18, 0.1), LAMP, emissionEnabled=True, emission=LAMP),
+        bike_piece("Legs", "bike/fork", glow=LAMP, names={"glow": "Headlight"}),
         wheel("WheelFront", (0, 0, 0), "bike_wheel_front")]}
     return {
         "name": "Bike", "id": "bike", "tag": "Player", "layer": PLAYER, "active": False,

@@ -27,6 +27,7 @@ import os
 import random
 
 import assetgen
+import model_library
 from assetgen import at, call, rect, stretch
 from make_frontend_scenes import GOLD, GREEN, PANEL, RED, STEEL, button, canvas, image, obj, text
 
@@ -64,11 +65,18 @@ def bone(name, pos, children, components=()):
 # --- the plane ---------------------------------------------------------------
 
 
+COLORS = {"body": HULL, "trim": HULL_DARK, "accent": GLASS}
+
+
+def plane_piece(name, path, colors=None):
+    # The bevelled, panelled models of tools/make_models.py; their glow (nozzle throat, lights) in GLOW.
+    return model_library.piece(name, path, colors=colors or COLORS, glow=GLOW, glossiness=0.6)
+
+
 def wing(side):
     s = -1 if side == "L" else 1
     return bone("Wing" + side, (0.7 * s, -0.1, -0.6), [
-        mesh("Panel", "Box", (2.3 * s, 0, 0.2), (4.6, 0.18, 2.6), HULL, rot=(0, -14 * s, 0)),
-        mesh("Tip", "Box", (4.55 * s, 0.05, -0.55), (0.2, 0.3, 1.2), TRIM),
+        plane_piece("Panel", "aircraft/plane_wing_" + side.lower(), {"body": HULL, "trim": TRIM}),
         bone("Aileron" + side, (2.9 * s, 0, -1.05), [
             mesh("Flap", "Box", (0, 0, -0.3), (2.6, 0.12, 0.6), HULL_DARK)]),
     ])
@@ -77,14 +85,13 @@ def wing(side):
 def elevator(side):
     s = -1 if side == "L" else 1
     return bone("Elevator" + side, (0.6 * s, 0.0, -4.3), [
-        mesh("Panel", "Box", (0.9 * s, 0, -0.35), (1.9, 0.12, 1.1), HULL_DARK, rot=(0, -10 * s, 0))])
+        plane_piece("Panel", "aircraft/plane_elevator_" + side.lower())])
 
 
 def rudder(side):
     s = -1 if side == "L" else 1
     return bone("Rudder" + side, (0.45 * s, 0.6, -3.9), [
-        mesh("Fin", "Box", (0.15 * s, 0.85, -0.45), (0.12, 1.8, 1.3), HULL, rot=(0, 0, -14 * s)),
-        mesh("Stripe", "Box", (0.32 * s, 1.6, -0.6), (0.14, 0.25, 0.9), TRIM, rot=(0, 0, -14 * s))])
+        plane_piece("Fin", "aircraft/plane_fin_" + side.lower(), {"body": HULL, "trim": TRIM})])
 
 
 def gear(name, pos, strut):
@@ -106,15 +113,8 @@ def cannon(name, x):
 
 def plane_model():
     parts = [
-        mesh("Fuselage", "Box", (0, 0, 0), (1.4, 1.2, 8.6), HULL),
-        mesh("Spine", "Box", (0, 0.55, -1.0), (0.8, 0.4, 5.0), HULL_DARK),
-        mesh("Nose", "Cone", (0, 0, 5.35), (1.2, 1.05, 1.1), HULL, rot=(90, 0, 0)),
-        mesh("NoseTip", "Cone", (0, 0, 6.35), (0.3, 0.3, 0.3), TRIM, rot=(90, 0, 0)),
-        mesh("Canopy", "Sphere", (0, 0.72, 2.2), (0.8, 0.65, 2.2), GLASS, glossiness=0.9),
-        mesh("IntakeL", "Box", (-0.85, -0.1, 1.2), (0.35, 0.8, 2.2), HULL_DARK),
-        mesh("IntakeR", "Box", (0.85, -0.1, 1.2), (0.35, 0.8, 2.2), HULL_DARK),
-        mesh("Nozzle", "Cylinder", (0, 0, -4.45), (0.95, 0.2, 0.95), STEELC, rot=(90, 0, 0)),
-        mesh("BayWell", "Box", (0, -0.58, 0.6), (1.2, 0.06, 2.6), TYRE),
+        # Fuselage, spine, nose, canopy, intakes, nozzle and bay well: one panelled model in parts.
+        plane_piece("Fuselage", "aircraft/plane_hull"),
         wing("L"), wing("R"), elevator("L"), elevator("R"), rudder("L"), rudder("R"),
         bone("Bay", (0, -0.64, 0.6), [
             bone("DoorL", (0, 0, 0), [mesh("Panel", "Box", (-0.33, 0, 0), (0.66, 0.06, 2.6), HULL_DARK)]),

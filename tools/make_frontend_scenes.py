@@ -14,6 +14,7 @@ import os
 import sys
 
 import assetgen
+import make_player_assets
 import music_scene
 import sprite_backdrop
 from assetgen import at, call, rect, stretch
@@ -208,21 +209,29 @@ def main_menu():
     write("Mainmenu_GC02", scene("Mainmenu_GC02", "Build index 1: the main menu.", objs))
 
 
+# Name, blurb, main colour, stats, glow colour; each robot's pieces are the rig's look of the same
+# index (make_player_assets.LOOKS: IRONCLAD heavy plated, VULCAN vents and exhaust, STRIKER slim
+# with fins).
 ROBOTS = [
-    ("IRONCLAD", "Heavy hammer robot", [0.18, 0.5, 0.88, 1], (0.9, 0.5, 0.6), 1.15),
-    ("VULCAN", "Fire-forged brawler", [0.94, 0.54, 0.14, 1], (0.7, 0.9, 0.5), 1.0),
-    ("STRIKER", "Fast bike-form scout", [0.18, 0.75, 0.36, 1], (0.5, 0.6, 0.95), 0.9),
+    ("IRONCLAD", "Heavy hammer robot", [0.18, 0.5, 0.88, 1], (0.9, 0.5, 0.6), [0.3, 0.9, 1, 1]),
+    ("VULCAN", "Fire-forged brawler", [0.94, 0.54, 0.14, 1], (0.7, 0.9, 0.5), [1, 0.42, 0.08, 1]),
+    ("STRIKER", "Fast bike-form scout", [0.18, 0.75, 0.36, 1], (0.5, 0.6, 0.95), [0.55, 1, 0.6, 1]),
 ]
 HEX = {GREEN: [0.18, 0.75, 0.36, 1]}
 
 
+def trim_color(color):
+    return [round(c * 0.45, 3) for c in color[:3]] + [1]
+
+
 def selected_robot_looks(body_path):
-    """The gameplay scenes' object that gives the player's robot (at `body_path`) the colours of the
-    robot chosen here, by robot index: the main colour on the body, a darker one on the trim."""
-    body = [r[2] for r in ROBOTS]
-    trim = [[round(c * 0.45, 3) for c in col[:3]] + [1] for col in body]
+    """The gameplay scenes' object that gives the player's robot (at `body_path`) the looks of the
+    robot chosen here, by robot index: its own helmet, chest and back and shoulders, the main colour
+    on the body, a darker one on the trim, its own glow."""
     return {"name": "RobotLooks", "components": [{"type": "SelectedRobotLooks", "fields": {
-        "robot": body_path, "bodyColors": body, "trimColors": trim}}]}
+        "robot": body_path, "bodyColors": [r[2] for r in ROBOTS], "trimColors": [trim_color(r[2]) for r in ROBOTS],
+        "glowColor": make_player_assets.GLOW, "glowColors": [r[4] for r in ROBOTS],
+        "lookNames": make_player_assets.LOOKS}}]}
 
 
 def part(name, mesh, pos, scale, color, rot=(0, 0, 0), **extra):
@@ -232,32 +241,22 @@ def part(name, mesh, pos, scale, color, rot=(0, 0, 0), **extra):
             "components": [{"type": "MeshRenderer", "fields": f}]}
 
 
-def robot_model(i, color, bulk):
-    """A low-poly robot of primitives on a turntable, about 2.4 m tall."""
-    dark = [c * 0.45 for c in color[:3]] + [1]
-    steel = [0.55, 0.58, 0.62, 1]
-    glow = [1, 0.8, 0.2, 1]
-    b = bulk
-    body = [
-        part("Pelvis", "Box", (0, 1.0, 0), (0.7 * b, 0.3, 0.45), dark),
-        part("LegL", "Box", (-0.25 * b, 0.5, 0), (0.28 * b, 0.8, 0.32), dark),
-        part("LegR", "Box", (0.25 * b, 0.5, 0), (0.28 * b, 0.8, 0.32), dark),
-        part("FootL", "Box", (-0.25 * b, 0.07, 0.08), (0.34 * b, 0.14, 0.5), steel),
-        part("FootR", "Box", (0.25 * b, 0.07, 0.08), (0.34 * b, 0.14, 0.5), steel),
-        part("Torso", "Box", (0, 1.55, 0), (1.0 * b, 0.8, 0.6), color, glossiness=0.5),
-        part("Core", "Sphere", (0, 1.6, -0.3), (0.22, 0.22, 0.1), glow, emissionEnabled=True, emission=glow),
-        part("ShoulderL", "Sphere", (-0.62 * b, 1.85, 0), (0.34, 0.34, 0.34), steel),
-        part("ShoulderR", "Sphere", (0.62 * b, 1.85, 0), (0.34, 0.34, 0.34), steel),
-        part("ArmL", "Box", (-0.68 * b, 1.4, 0), (0.24 * b, 0.75, 0.28), dark),
-        part("ArmR", "Box", (0.68 * b, 1.4, 0), (0.24 * b, 0.75, 0.28), dark),
-        part("Head", "Box", (0, 2.18, 0), (0.45, 0.36, 0.42), color, glossiness=0.5),
-        part("Visor", "Box", (0, 2.2, -0.2), (0.36, 0.09, 0.05), glow, emissionEnabled=True, emission=glow),
-        part("Handle", "Cylinder", (0.68 * b, 0.95, -0.1), (0.06, 0.45, 0.06), steel),
-        part("HammerHead", "Box", (0.68 * b, 0.55, -0.1), (0.34, 0.28, 0.55), steel, glossiness=0.7),
-    ]
-    return {"name": "Robot%d" % i, "position": [0, 0, 0], "rotation": [0, -25, 0],
+def robot_model(i, color, glow):
+    """The player's robot in robot `i`'s looks and colours (the pieces the rig shows in play, in the
+    rig's rest pose, the hammer in hand) on a turntable, at 1.15 times its size in play."""
+    def hammer(side):
+        return [{"name": "Hammer", "position": [0, -0.08, 0], "children": make_player_assets.hammer_look()}] \
+            if side == "R" else []
+    body = make_player_assets.robot_body(shown=i, colors=(color, trim_color(color), glow), hand_extra=hammer)
+
+    def no_ids(o):  # three copies in one scene: the rig's ids are the rig's
+        o.pop("id", None)
+        for c in o.get("children", []):
+            no_ids(c)
+    no_ids(body)
+    return {"name": "Robot%d" % i, "position": [0, 0, 0], "rotation": [0, 155, 0], "scale": [1.15, 1.15, 1.15],
             "components": [{"type": "Spinner", "fields": {"degreesPerSecond": 25, "axis": [0, 1, 0]}}],
-            "children": body}
+            "children": [body]}
 
 
 def robot_card(i, name, blurb, color, stats):
@@ -278,8 +277,8 @@ def robot_selection():
     h = "Selection"
     hs = "HorseSelection"
     robots = []
-    for i, (name, blurb, color, stats, bulk) in enumerate(ROBOTS):
-        m = robot_model(i, color, bulk)
+    for i, (name, blurb, color, stats, glow) in enumerate(ROBOTS):
+        m = robot_model(i, color, glow)
         # The robot's card is a child of its model, so showing one shows the other.
         m["children"].append(canvas([robot_card(i, name, blurb, color, stats)]))
         m["children"][-1]["name"] = "CardCanvas"

@@ -19,12 +19,12 @@ import os
 import sys
 
 import assetgen
+import model_library
 
 PLAYER, GROUND, SLOWMO, ENEMY = "Player", "Ground", "SlowMotion", "Enemy"  # layer names (assets/layers.json)
 
 BODY = [0.55, 0.58, 0.62, 1]
 DARK = [0.22, 0.24, 0.27, 1]
-ACCENT = [0.95, 0.55, 0.12, 1]
 
 
 def mesh_obj(name, mesh, pos, scale, color, rot=(0, 0, 0), **extra):
@@ -80,9 +80,7 @@ def hammer():
             # The throw, pull and catch, heard where the hammer is.
             {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1, "volume": 0.9}},
         ],
-        "children": [
-            mesh_obj("Handle", "Cylinder", (0, -HAMMER_HANDLE / 2, 0), (0.07, HAMMER_HANDLE / 2, 0.07), DARK),
-            mesh_obj("Head", "Box", (0, -HAMMER_HANDLE, 0), HAMMER_HEAD, [0.7, 0.72, 0.78, 1], glossiness=0.6),
+        "children": hammer_look() + [
             # A faint streak behind the head, thicker the faster it swings or flies.
             {"name": "Trail", "position": [0, -HAMMER_HANDLE, 0], "components": [{"type": "ParticleSystem", "fields": {
                 "rateOverTime": 0, "rateOverDistance": 3, "maxParticles": 40, "startSpeed": 0,
@@ -104,50 +102,86 @@ def foot_dust():
 
 
 # --- the robot body ----------------------------------------------------------------
+#
+# Every bone keeps its "Mesh" object where the primitive was, now drawing a bevelled, panelled
+# model of tools/make_models.py (its other parts on children "Trim" and "Glow"). Head, torso and
+# shoulders also carry one object per robot look, named as in LOOKS: the template shows the first
+# and SelectedRobotLooks switches on the chosen one in play.
 
-def arm(side):
+GLOW = [0.2, 0.8, 1, 1]  # the rig's emissive colour, which SelectedRobotLooks gives each robot's own
+LOOKS = ["Ironclad", "Vulcan", "Striker"]  # by robot index of the robot selection screen
+
+
+def robot_piece(name, path, pos, colors, **extra):
+    return model_library.piece(name, path, pos, colors={"body": colors[0], "trim": colors[1]}, glow=colors[2],
+                               glow_strength=1.0, **extra)
+
+
+def looks(bone_part, colors, shown, side=""):
+    """One object per robot look for a bone ("head", "chest", "shoulder"), only `shown` active."""
+    out = []
+    for i, name in enumerate(LOOKS):
+        path = "robot/%s_%s%s" % (name.lower(), bone_part, "_" + side.lower() if side else "")
+        out.append(robot_piece(name, path, (0, 0, 0), colors, active=(i == shown),
+                               names={"glow": "Visor"} if bone_part == "head" else None))
+    return out
+
+
+def hammer_look():
+    return [mesh_obj("Handle", "Cylinder", (0, -HAMMER_HANDLE / 2, 0), (0.07, HAMMER_HANDLE / 2, 0.07), DARK),
+            model_library.piece("Head", "robot/hammer_head", (0, -HAMMER_HANDLE, 0),
+                                colors={"body": [0.7, 0.72, 0.78, 1], "trim": [0.3, 0.32, 0.36, 1]},
+                                glow=[1, 0.55, 0.15, 1], glossiness=0.6)]
+
+
+def arm(side, colors, shown, hand_extra):
     s = -1 if side == "L" else 1
-    hand_children = [mesh_obj("Mesh", "Box", (0, -0.06, 0), (0.17, 0.15, 0.17), DARK)]
-    if side == "R":
-        hand_children += [hammer(), {"name": "HammerRest", "id": "hammer_rest", "position": [0, -0.08, 0]}]
+    hand_children = [robot_piece("Mesh", "robot/hand", (0, -0.06, 0), colors)] + hand_extra(side)
     return bone("Arm" + side, (0.45 * s, 0.62, 0), [
-        mesh_obj("Mesh", "Box", (0, -0.2, 0), (0.18, 0.42, 0.18), BODY),
-        mesh_obj("Shoulder", "Sphere", (0, 0, 0), (0.26, 0.26, 0.26), ACCENT),
+        robot_piece("Mesh", "robot/upper_arm", (0, -0.2, 0), colors),
+        robot_piece("Shoulder", "robot/shoulder", (0, 0, 0), colors),
+    ] + looks("shoulder", colors, shown, side) + [
         bone("Forearm" + side, (0, -0.42, 0), [
-            mesh_obj("Mesh", "Box", (0, -0.18, 0), (0.16, 0.36, 0.16), BODY),
+            robot_piece("Mesh", "robot/forearm", (0, -0.18, 0), colors),
             bone("Hand" + side, (0, -0.38, 0), hand_children, obj_id="hand_r" if side == "R" else None),
         ]),
     ], rot=(-20, 0, 8 * -s))
 
 
-def leg(side):
+def leg(side, colors, foot_extra):
     s = -1 if side == "L" else 1
     return bone("Leg" + side, (0.15 * s, -0.08, 0), [
-        mesh_obj("Mesh", "Box", (0, -0.22, 0), (0.22, 0.46, 0.22), BODY),
+        robot_piece("Mesh", "robot/thigh", (0, -0.22, 0), colors),
         bone("Shin" + side, (0, -0.46, 0), [
-            mesh_obj("Mesh", "Box", (0, -0.2, 0), (0.2, 0.42, 0.2), DARK),
-            bone("Foot" + side, (0, -0.43, 0), [
-                mesh_obj("Mesh", "Box", (0, 0.0, 0.06), (0.22, 0.08, 0.36), DARK), foot_dust()]),
+            robot_piece("Mesh", "robot/shin", (0, -0.2, 0), colors),
+            bone("Foot" + side, (0, -0.43, 0), [robot_piece("Mesh", "robot/foot", (0, 0.0, 0.06), colors)]
+                 + foot_extra()),
         ]),
+    ])
+
+
+def robot_body(shown=0, colors=(BODY, DARK, GLOW), hand_extra=lambda side: [], foot_extra=lambda: []):
+    """The robot's bones and pieces from the hips down the rig paths of tools/animgen.py, with robot
+    look `shown` on: `colors` are the body, trim and glow colours; hand_extra(side) and foot_extra()
+    add children to the hands and feet (the hammer, the dust)."""
+    return bone("Hips", (0, 1.0, 0), [
+        robot_piece("Mesh", "robot/pelvis", (0, 0, 0), colors),
+        bone("Torso", (0, 0.12, 0), [
+            robot_piece("Mesh", "robot/torso", (0, 0.36, 0), colors),
+            robot_piece("Chest", "robot/chest_core", (0, 0.42, 0.228), colors),
+        ] + looks("chest", colors, shown) + [
+            bone("Head", (0, 0.72, 0), [robot_piece("Mesh", "robot/neck", (0, 0.14, 0), colors)]
+                 + looks("head", colors, shown)),
+            arm("L", colors, shown, hand_extra), arm("R", colors, shown, hand_extra),
+        ]),
+        leg("L", colors, foot_extra), leg("R", colors, foot_extra),
     ])
 
 
 def body():
-    return bone("Hips", (0, 1.0, 0), [
-        mesh_obj("Mesh", "Box", (0, 0, 0), (0.5, 0.24, 0.3), DARK),
-        bone("Torso", (0, 0.12, 0), [
-            mesh_obj("Mesh", "Box", (0, 0.36, 0), (0.7, 0.6, 0.42), BODY),
-            mesh_obj("Chest", "Box", (0, 0.42, 0.2), (0.4, 0.25, 0.06), ACCENT, emissionEnabled=True,
-                     emission=[0.5, 0.25, 0.05, 1]),
-            bone("Head", (0, 0.72, 0), [
-                mesh_obj("Mesh", "Box", (0, 0.14, 0), (0.34, 0.28, 0.34), BODY),
-                mesh_obj("Visor", "Box", (0, 0.16, 0.16), (0.26, 0.07, 0.04), [0.2, 0.8, 1, 1],
-                         emissionEnabled=True, emission=[0.1, 0.6, 0.9, 1]),
-            ]),
-            arm("L"), arm("R"),
-        ]),
-        leg("L"), leg("R"),
-    ])
+    def hammer_hand(side):
+        return [hammer(), {"name": "HammerRest", "id": "hammer_rest", "position": [0, -0.08, 0]}] if side == "R" else []
+    return robot_body(hand_extra=hammer_hand, foot_extra=lambda: [foot_dust()])
 
 
 def tornado():

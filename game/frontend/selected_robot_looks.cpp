@@ -4,6 +4,7 @@
 #include "engine/render/renderer.h"
 #include "game/core/stored_keys.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -13,17 +14,45 @@ bool Same(const ic::Color& a, const ic::Color& b) {
     return std::fabs(a.r - b.r) < 0.01f && std::fabs(a.g - b.g) < 0.01f && std::fabs(a.b - b.b) < 0.01f;
 }
 
-void Recolour(ic::Transform& t, const ic::Color& from, const ic::Color& to, const ic::Color& from2,
-              const ic::Color& to2) {
-    for (auto& c : t.gameObject().components())
-        if (auto* mr = dynamic_cast<ic::MeshRenderer*>(c.get()); mr && !mr->emissionEnabled) {
-            const ic::Color now = mr->color;
-            if (Same(now, from)) mr->color = {to.r, to.g, to.b, now.a};
-            else if (Same(now, from2)) mr->color = {to2.r, to2.g, to2.b, now.a};
-            else continue;
-            mr->Apply();
+struct Palette {
+    ic::Color body, bodyTo, trim, trimTo, glow, glowTo;
+    bool glowing = false; // whether the glow changes
+};
+
+void Recolour(ic::Transform& t, const Palette& p) {
+    for (auto& c : t.gameObject().components()) {
+        auto* mr = dynamic_cast<ic::MeshRenderer*>(c.get());
+        if (!mr) continue;
+        const ic::Color now = mr->color;
+        if (mr->emissionEnabled) {
+            if (!p.glowing || !Same(now, p.glow)) continue;
+            // As bright against its colour as the rig's glow was.
+            const float was = std::max({now.r, now.g, now.b});
+            const float k = was > 0 ? std::max({mr->emission.r, mr->emission.g, mr->emission.b}) / was : 1;
+            mr->color = {p.glowTo.r, p.glowTo.g, p.glowTo.b, now.a};
+            mr->emission = {p.glowTo.r * k, p.glowTo.g * k, p.glowTo.b * k, 1};
+        } else if (Same(now, p.body)) {
+            mr->color = {p.bodyTo.r, p.bodyTo.g, p.bodyTo.b, now.a};
+        } else if (Same(now, p.trim)) {
+            mr->color = {p.trimTo.r, p.trimTo.g, p.trimTo.b, now.a};
+        } else {
+            continue;
         }
-    for (ic::Transform* child : t.children()) Recolour(*child, from, to, from2, to2);
+        mr->Apply();
+    }
+    for (ic::Transform* child : t.children()) Recolour(*child, p);
+}
+
+// Switches on the objects named `shown` and off those with the other names of `names`.
+void ShowLook(ic::Transform& t, const std::vector<std::string>& names, const std::string& shown) {
+    for (ic::Transform* child : t.children()) {
+        const std::string& n = child->gameObject().name;
+        if (std::find(names.begin(), names.end(), n) != names.end()) {
+            child->gameObject().SetActive(n == shown);
+            continue; // a robot's pieces hold no other robot's
+        }
+        ShowLook(*child, names, shown);
+    }
 }
 } // namespace
 
@@ -42,7 +71,13 @@ void SelectedRobotLooks::Start() {
                          (selected < 0 || selected >= robots ? " does not exist" : " is locked") + "; playing robot " +
                          std::to_string(played));
     if (!robot || robots == 0) return;
-    Recolour(robot->transform(), bodyColor, bodyColors[size_t(played)], trimColor, trimColors[size_t(played)]);
+    if (size_t(played) < lookNames.size()) ShowLook(robot->transform(), lookNames, lookNames[size_t(played)]);
+    Palette p{bodyColor, bodyColors[size_t(played)], trimColor, trimColors[size_t(played)], glowColor, glowColor};
+    if (size_t(played) < glowColors.size()) {
+        p.glowTo = glowColors[size_t(played)];
+        p.glowing = true;
+    }
+    Recolour(robot->transform(), p);
     appliedRobot = played;
 }
 
@@ -54,6 +89,9 @@ void SelectedRobotLooks::Register() {
         .Field("trimColor", &SelectedRobotLooks::trimColor)
         .Field("bodyColors", &SelectedRobotLooks::bodyColors)
         .Field("trimColors", &SelectedRobotLooks::trimColors)
+        .Field("glowColor", &SelectedRobotLooks::glowColor)
+        .Field("glowColors", &SelectedRobotLooks::glowColors)
+        .Field("lookNames", &SelectedRobotLooks::lookNames)
         .Field("appliedRobot", &SelectedRobotLooks::appliedRobot, ic::StateOnly());
 }
 

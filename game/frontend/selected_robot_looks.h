@@ -14,6 +14,7 @@
 
 #include "engine/core/engine.h"
 
+#include <string>
 #include <vector>
 
 namespace game {
@@ -25,6 +26,9 @@ class SelectedRobotLooks : public ic::Behaviour {
     ic::Color trimColor{0.22f, 0.24f, 0.27f, 1};   // the joints' and limbs' colour in the rig
     std::vector<ic::Color> bodyColors;             // per robot index
     std::vector<ic::Color> trimColors;             // per robot index
+    ic::Color glowColor{0.2f, 0.8f, 1, 1};         // the glowing details' colour in the rig
+    std::vector<ic::Color> glowColors;             // per robot index (none: the glow stays)
+    std::vector<std::string> lookNames;            // per robot index: the name of its pieces' objects
     int appliedRobot = -1;                         // the robot index whose looks are on
 
     void Start() override;

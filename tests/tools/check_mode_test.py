@@ -11,6 +11,7 @@ import tempfile
 
 TOOLS_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
 TOOLS = ["animgen", "make_bike_assets", "make_flight_scene", "make_frontend_scenes", "make_gameplay_scenes",
+         "make_models",
          "make_player_assets", "make_range_scene", "make_showcase", "make_sounds"]
 
 
