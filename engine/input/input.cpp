@@ -539,12 +539,31 @@ float Input::GamepadAxisValue(GamepadAxis axis) const {
     return v;
 }
 
+int Input::AddMousePressClaim(MousePressClaim claim) {
+    claims_.emplace_back(nextClaim_, std::move(claim));
+    return nextClaim_++;
+}
+
+void Input::RemoveMousePressClaim(int id) {
+    std::erase_if(claims_, [&](const auto& c) { return c.first == id; });
+}
+
 void Input::UpdateButtons() {
+    if (!mouse_[0]) {
+        leftClaimed_ = false;
+    } else if (!prevMouse_[0]) {
+        leftClaimed_ = false;
+        for (const auto& [id, claim] : std::vector(claims_)) // a claim may add or remove claims
+            if (claim && claim(mousePos_)) {
+                leftClaimed_ = true;
+                break;
+            }
+    }
     for (size_t i = 0; i < config_.buttons.size(); ++i) {
         const ButtonDef& def = config_.buttons[i];
         bool held = std::any_of(def.keys.begin(), def.keys.end(), [&](int k) { return keys_[size_t(k)]; }) ||
                     std::any_of(def.mouseButtons.begin(), def.mouseButtons.end(),
-                                [&](int m) { return mouse_[size_t(m)]; }) ||
+                                [&](int m) { return mouse_[size_t(m)] && !(m == 0 && (leftClaimed_ || mouseLeftFromTouch_)); }) ||
                     std::any_of(def.gamepadButtons.begin(), def.gamepadButtons.end(),
                                 [&](int b) { return PadHeld(b); });
         auto inj = injectedButtons_.find(def.name);

@@ -33,6 +33,7 @@
 #include <array>
 #include <bitset>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -141,6 +142,19 @@ class Input {
     bool GetButtonUp(const std::string& name) const;
     bool HasButton(const std::string& name) const;
 
+    // A press of the left mouse button that lands on a control of the screen (a
+    // UI element, an on-screen button) belongs to that control: named buttons
+    // bound to the left button read it as up until it is let go, so a click on
+    // a button does not also fire. Each claim is asked once per press, with the
+    // position in touch coordinates; the raw button (GetMouseButton) and the
+    // mouse's touch are not affected. A left button that SDL makes from a
+    // finger never counts for named buttons: fingers are touches. Returns an
+    // id for RemoveMousePressClaim.
+    using MousePressClaim = std::function<bool(Vec2 position)>;
+    int AddMousePressClaim(MousePressClaim claim);
+    void RemoveMousePressClaim(int id);
+    bool mousePressClaimed() const { return leftClaimed_; }
+
     int touchCount() const { return int(touches_.size()); }
     // Touch i (0-based, in landing order); a zero touch when out of range.
     Touch GetTouch(int i) const;
@@ -238,6 +252,10 @@ class Input {
 
     int pixelWidth_ = 1280, pixelHeight_ = 720;
     float mouseScaleX_ = 1, mouseScaleY_ = 1;
+
+    std::vector<std::pair<int, MousePressClaim>> claims_;
+    int nextClaim_ = 1;
+    bool leftClaimed_ = false; // the left button's current press belongs to a control
 
     bool devicesInitialised_ = false;
     mutable std::set<std::string> warned_;

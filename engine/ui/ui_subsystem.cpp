@@ -25,6 +25,11 @@ std::vector<size_t> HierarchyKey(const Transform& t) {
 
 UISubsystem::UISubsystem(Engine& engine, Input* input) : engine_(engine), input_(input) {
     engine.RegisterScriptAction("click", [this](const Json& v, std::string& error) { return ClickAction(v, error); });
+    if (input_) pressClaim_ = input_->AddMousePressClaim([this](Vec2 p) { return IsPointerOverUI(p); });
+}
+
+UISubsystem::~UISubsystem() {
+    if (input_) input_->RemoveMousePressClaim(pressClaim_);
 }
 
 // ---------------------------------------------------------------------------

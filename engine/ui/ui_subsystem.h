@@ -49,7 +49,10 @@ namespace ic::ui {
 class UISubsystem final : public Subsystem {
   public:
     // `input` may be null: pointers then come only through the Pointer* calls.
+    // With an input module, a left-button press on a UI element is that element's
+    // (Input::AddMousePressClaim): it does not also press the buttons bound to it.
     explicit UISubsystem(Engine& engine, Input* input = nullptr);
+    ~UISubsystem() override;
     const char* name() const override { return "ui"; }
 
     void BeginFrame() override;
@@ -137,6 +140,7 @@ class UISubsystem final : public Subsystem {
 
     Engine& engine_;
     Input* input_ = nullptr;
+    int pressClaim_ = 0; // id of the claim on the input module's left-button presses
     int headlessW_ = 1280, headlessH_ = 720;
     std::vector<CanvasEntry> canvases_;
     std::vector<Node> nodes_; // draw order

@@ -22,6 +22,16 @@ void FPSInputControllerMobile::Start() {
     ShowCount();
 }
 
+void FPSInputControllerMobile::OnEnable() {
+    pressClaim_ = ic::Input::Get().AddMousePressClaim(
+        [this](ic::Vec2 p) { return touchShoot.Inside(p) || touchZoom.Inside(p); });
+}
+
+void FPSInputControllerMobile::OnDisable() {
+    ic::Input::Get().RemoveMousePressClaim(pressClaim_);
+    pressClaim_ = 0;
+}
+
 void FPSInputControllerMobile::ShowCount() {
     if (showBullet) showBullet->text = std::to_string(bulletCount);
 }

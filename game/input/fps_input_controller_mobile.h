@@ -6,6 +6,9 @@
 // in the zoom zone, show the zoom slider while zoomed, fire on "Fire1" (or the
 // no-bullets notice for 2 s when the shared count is below 1), toggle the zoom
 // on "Fire2". The slider's whole value steps the zoom level (changeZoom).
+// A left-button press on the shoot or zoom zone is the zone's: it does not
+// also press "Fire1" (Input::AddMousePressClaim), so a click there shoots or
+// zooms once, as a finger does.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -33,6 +36,8 @@ class FPSInputControllerMobile : public ic::Behaviour {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     void SetFalse();
     void changeZoom();
@@ -42,6 +47,7 @@ class FPSInputControllerMobile : public ic::Behaviour {
 
   private:
     void ShowCount();
+    int pressClaim_ = 0;
 };
 
 } // namespace game

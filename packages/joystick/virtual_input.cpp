@@ -155,7 +155,24 @@ bool HasVirtualButton(const std::string& name) { return FindControl(name, true) 
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// A left-button press on an on-screen button or stick is that control's, so it does
+// not also press what the left button is bound to; the look pads leave it alone.
+bool ClaimsMousePress(Vec2 position) {
+    if (gSuspended) return false;
+    for (auto& ref : S().controls) {
+        VirtualControl* c = ref.get();
+        if (c && c->isActiveAndEnabled() && !dynamic_cast<TouchPad*>(c) &&
+            c->ScreenArea().contains(position))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 void VirtualControl::OnEnable() {
+    static const int claim = Input::Get().AddMousePressClaim(ClaimsMousePress);
+    (void)claim;
     S().controls.emplace_back(this);
     S().dirty = true;
 }

@@ -13,7 +13,10 @@
 // Touches are shared out once per input frame, on the first query of that
 // frame: a finger belongs to the control it landed on (buttons before sticks,
 // sticks before look pads) until it lifts; a finger that landed elsewhere is
-// nobody's. Went-down / went-up answers hold for the whole input frame.
+// nobody's. Went-down / went-up answers hold for the whole input frame. A
+// left-button press on an on-screen button or stick belongs to it alone (the
+// platform's buttons bound to the left button stay up); one on a look pad
+// also presses them, so a click there fires.
 //
 // Screen areas are fractions of the screen, origin bottom-left ([x, y, w, h]),
 // so a layout fits every resolution. Controls draw themselves in the GUI pass:

@@ -311,6 +311,46 @@ TEST_F(InputTest, MouseButtonsFeedNamedButtons) {
     EXPECT_FALSE(input.GetButton("Fire1"));
 }
 
+TEST_F(InputTest, ALeftPressThatAControlClaimsLeavesTheNamedButtonsUpUntilItIsLetGo) {
+    int asked = 0;
+    const int claim = input.AddMousePressClaim([&](Vec2 p) {
+        ++asked;
+        return p.x < 100; // a button on the left of the screen
+    });
+    auto press = [&](float x, bool down) {
+        input.InjectPointer(x, 10, 0, down);
+        Frame();
+    };
+    press(50, true);
+    EXPECT_TRUE(input.GetMouseButton(0));
+    EXPECT_TRUE(input.mousePressClaimed());
+    EXPECT_FALSE(input.GetButton("Fire1")) << "the click on the button fired";
+    input.InjectPointer(300, 10); // dragged off the button: the press is still the button's
+    Frame();
+    EXPECT_FALSE(input.GetButton("Fire1"));
+    EXPECT_EQ(asked, 1) << "asked once per press";
+    press(300, false);
+    press(300, true);
+    EXPECT_TRUE(input.GetButtonDown("Fire1")) << "a press beside the button fires";
+    EXPECT_EQ(asked, 2);
+    press(300, false);
+    input.RemoveMousePressClaim(claim);
+    press(50, true);
+    EXPECT_TRUE(input.GetButtonDown("Fire1")) << "the claim is gone";
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(InputTest, ALeftButtonMadeFromAFingerPressesNoNamedButton) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    e.button.button = SDL_BUTTON_LEFT;
+    Sdl(e);
+    Frame();
+    EXPECT_TRUE(input.GetMouseButton(0));
+    EXPECT_FALSE(input.GetButton("Fire1")) << "a finger fired as if it were the mouse";
+}
+
 // ---------------------------------------------------------------------------
 // Axes
 

@@ -1,7 +1,8 @@
 // The shooting range played headless through the real scene files: reached
 // from the main menu with clicks, a target felled with a finger in the shoot
 // zone and with the fire button, the shared bullet count spent and refilled by
-// walking into an ammunition crate, and the ways back to the mode screen.
+// walking into an ammunition crate, a click firing a round except on the zoom
+// zone, and the ways back to the mode screen.
 #include "tests/game/frontend/headless_game.h"
 
 namespace gametest {
@@ -88,6 +89,17 @@ TEST_F(RangeScene, AFingerHeldInTheShootZoneSpendsPastZeroAndThenTheFireButtonSh
     EXPECT_FALSE(later.Active("Canvas/NoBullet"));
     EXPECT_FALSE(later.Active("Canvas/Rounds/Count"));
     EXPECT_EQ(Rounds(later), Rounds(notice)); // nothing was fired
+}
+
+TEST_F(RangeScene, AClickOfTheLeftButtonFiresOneRoundButAClickOnTheZoomZoneOnlyZooms) {
+    auto click = [](int frame, double x, double y, bool down) {
+        return Json{{"frame", frame}, {"pointer", {{"x", x}, {"y", y}, {"button", 0}, {"down", down}}}};
+    };
+    // Under the crosshair, then on the zoom zone (top right: GUI x 1110..1260, y 90..200).
+    GameRun r = Run(50, {click(30, 640, 360, true), click(32, 640, 360, false), click(40, 1185, 720 - 145, true),
+                         click(42, 1185, 720 - 145, false)});
+    EXPECT_EQ(Rounds(r), 29) << "one round for the click under the crosshair, none for the zoom zone";
+    EXPECT_TRUE(r.Fields("Shooter", "FPSInputControllerMobile")["zoom"].get<bool>());
 }
 
 TEST_F(RangeScene, TheZoomButtonNarrowsTheViewAndTheWheelStepsTheZoomLevelThroughTheSlider) {

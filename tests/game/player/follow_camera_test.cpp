@@ -138,7 +138,7 @@ TEST_F(FollowCamera, WheelPinchPadAndStickTurnAndZoomWithinTheLimits) {
     }
 }
 
-TEST_F(FollowCamera, AMouseDragOnTheLookPadTurnsTheCameraWithoutFiringAndLeftCtrlFires) {
+TEST_F(FollowCamera, TheLeftButtonFiresOnTheLookPadWhileItTurnsTheCameraButNotOnAButtonOfTheScreen) {
     // Shots of the robot's gun out in the scene at the end of a run.
     auto shots = [](const GameRun& r) {
         int n = 0;
@@ -146,13 +146,35 @@ TEST_F(FollowCamera, AMouseDragOnTheLookPadTurnsTheCameraWithoutFiringAndLeftCtr
             if (o["tag"] == "Player" && o["name"] == "Bullet") ++n;
         return n;
     };
-    GameRun drag = Run(18, {Pointer(14, 800, 500, true), Pointer(15, 850, 475), Pointer(16, 950, 425),
-                            Pointer(17, 1000, 400)});
-    EXPECT_GT(Orbit(drag)["x"].get<float>(), 10.0f) << "the drag did not turn the camera";
-    EXPECT_EQ(shots(drag), 0) << "the left button on the look pad fired";
-
-    GameRun ctrl = Run(18, {At(14, {{"key_down", "left ctrl"}})});
-    EXPECT_GT(shots(ctrl), 0) << "Left Ctrl did not fire";
+    struct Case {
+        const char* name;
+        std::vector<Json> events;
+        bool fires;
+    };
+    const Case cases[] = {
+        // A drag on the look pad (the right of the screen) with the left button held.
+        {"look pad drag", {Pointer(14, 800, 500, true), Pointer(15, 850, 475), Pointer(16, 950, 425),
+                           Pointer(17, 1000, 400)}, true},
+        {"Left Ctrl", {At(14, {{"key_down", "left ctrl"}})}, true},
+        // The on-screen Jump button (bottom right, over the look pad) and the HUD's NEXT weapon button.
+        {"on-screen Jump", {Pointer(14, 941, 86, true), Pointer(17, 941, 86, false)}, false},
+        {"NEXT weapon button", {Pointer(14, 1055, 355, true), Pointer(17, 1055, 355, false)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun r = Run(18, c.events);
+        if (c.fires) {
+            EXPECT_GT(shots(r), 0) << "did not fire";
+        } else {
+            EXPECT_EQ(shots(r), 0) << "a click on a button fired too";
+        }
+        if (std::string(c.name) == "look pad drag") {
+            EXPECT_GT(Orbit(r)["x"].get<float>(), 10.0f) << "the drag did not turn the camera";
+        }
+        if (std::string(c.name) == "NEXT weapon button") {
+            EXPECT_EQ(r.Fields(kBody + "/Weapons", "WeaponController")["currentWeapon"], 1) << "the click missed it";
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -223,23 +245,32 @@ TEST_F(FollowCamera, StaysOutOfTheBuildingTheRobotStandsAgainst) {
     for (const Box& b : buildings) EXPECT_FALSE(b.Contains(cam, 0.1f)) << cam[0] << ", " << cam[1] << ", " << cam[2];
 }
 
-TEST_F(FollowCamera, AShotIntoTheWallTheRobotRunsAtSparksWhereItStrikes) {
-    // The run of the test above, with one shot of the gun (Left Ctrl) some 8 m short of the wall.
-    std::vector<Json> events = {Axis(14, "Mouse X", -1.5f), Axis(76, "Mouse X", 0), At(78, {{"button_down", "Sprint"}}),
-                                At(320, {{"key_down", "left ctrl"}}), At(321, {{"key_up", "left ctrl"}})};
-    GameRun r = Run(330, events);
-    const auto buildings = Buildings(r);
-    const auto body = r.Position(kBody);
-    int onWall = 0;
-    for (const Json& o : r.dump["objects"]) {
-        if (o["name"] != "HitSpark") continue;
-        const auto at = o["position"].get<std::vector<float>>();
-        bool face = false;
-        for (const Box& b : buildings) face = face || (b.Contains(at, 0.1f) && !b.Contains(at, -0.1f));
-        onWall += face && Distance(at, body) > 2;
+TEST_F(FollowCamera, AShotIntoTheWallTheRobotRunsAtSparksWhereItStrikesAlsoFromRightAgainstIt) {
+    // The run of the test above, with one shot of the gun (Left Ctrl) some 8 m short of the wall, and
+    // once the robot stands against it, where the barrel on its shoulder reaches into the wall.
+    struct Case {
+        const char* name;
+        int fire;
+    };
+    for (const Case c : {Case{"short of the wall", 320}, Case{"against the wall", 370}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<Json> events = {Axis(14, "Mouse X", -1.5f), Axis(76, "Mouse X", 0),
+                                    At(78, {{"button_down", "Sprint"}}), At(360, {{"button_up", "Sprint"}}),
+                                    At(c.fire, {{"key_down", "left ctrl"}}), At(c.fire + 1, {{"key_up", "left ctrl"}})};
+        GameRun r = Run(c.fire + 3, events);
+        const auto buildings = Buildings(r);
+        const auto body = r.Position(kBody);
+        int onWall = 0;
+        for (const Json& o : r.dump["objects"]) {
+            if (o["name"] != "HitSpark") continue;
+            const auto at = o["position"].get<std::vector<float>>();
+            bool face = false;
+            for (const Box& b : buildings) face = face || (b.Contains(at, 0.1f) && !b.Contains(at, -0.1f));
+            onWall += face && Distance(at, body) < 10;
+        }
+        EXPECT_EQ(onWall, 1) << "the shot left no sparks on the wall";
+        EXPECT_EQ(r.Object("Bullet"), nullptr) << "the shot went through the wall";
     }
-    EXPECT_EQ(onWall, 1) << "the shot left no sparks on the wall";
-    EXPECT_EQ(r.Object("Bullet"), nullptr) << "the wall stopped the shot";
 }
 
 TEST_F(FollowCamera, FollowsTheRobotAgainAfterARideOnTheBike) {
