@@ -45,6 +45,24 @@ ic::Quat WeaponLauncher::ShotRotation() const {
     return ic::LookRotation(glm::normalize(aim), self.up());
 }
 
+ic::Vec3 WeaponLauncher::ShotOrigin(const ic::GameObject* shooter, ic::Vec3 at, const Projectile* shot,
+                                    const std::string& tag) const {
+    if (!shooter || !shot) return at;
+    const ic::Transform& body = shooter->transform();
+    const ic::Vec3 up = body.up();
+    const ic::Vec3 axis = body.position() + up * glm::dot(at - body.position(), up);
+    const ic::Vec3 reach = at - axis;
+    const float length = glm::length(reach);
+    if (!(length > 1e-3f)) return at;
+    for (const ic::RaycastHit& hit : ic::Physics::RaycastAll(axis, reach / length, length, shot->hitLayers.bits,
+                                                             ic::QueryTriggerInteraction::Ignore)) {
+        if (!hit.collider) continue;
+        const ic::GameObject& struck = hit.collider->gameObject();
+        if (Projectile::Strikes(tag, struck.tag) && !struck.transform().IsChildOf(body)) return axis;
+    }
+    return at;
+}
+
 bool WeaponLauncher::Shoot() {
     if (!CanShoot()) return false;
     lastShot_ = ic::Time::time();
@@ -52,14 +70,20 @@ bool WeaponLauncher::Shoot() {
     const ic::Quat aim = ShotRotation();
     ic::GameObject* shooter = owner();
     const int shots = std::max(1, shotsPerFire);
+    ic::Vec3 origin = from.position();
     for (int i = 0; i < shots; ++i) {
         ic::Quat rot = aim;
         if (spread > 0)
             rot = rot * ic::EulerToQuat({ic::Random::Range(-spread, spread), ic::Random::Range(-spread, spread), 0});
-        ic::GameObject* shot = ic::Instantiate(projectile, from.position(), rot);
+        ic::GameObject* shot = ic::Instantiate(projectile, origin, rot);
         if (!shot) return false; // the template failed to load (logged)
         if (!projectileTag.empty()) shot->tag = projectileTag;
-        if (auto* p = shot->GetComponent<Projectile>()) p->owner = shooter;
+        auto* p = shot->GetComponent<Projectile>();
+        if (p) p->owner = shooter;
+        if (i == 0) {
+            origin = ShotOrigin(shooter, origin, p, shot->tag);
+            shot->transform().setPosition(origin);
+        }
     }
     if (muzzleFlash) ic::Instantiate(muzzleFlash, from.position(), aim, &from);
     if (fireSound) ic::AudioSource::PlayClipAtPoint(fireSound, from.position());

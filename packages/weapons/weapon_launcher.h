@@ -16,6 +16,12 @@
 // axis, so they cross that line there; with aimDistance 0, or no muzzle, shots
 // fly along the muzzle's own forward axis.
 //
+// A muzzle that reaches into a wall (a robot standing against it) would start
+// its shots beyond the wall: when something the shot can strike lies between
+// the shooter's own axis (its up axis through its origin, at the muzzle's
+// height) and the muzzle, the shots start on that axis instead, so their first
+// step strikes what is in the way.
+//
 // Each fire spawns `muzzleFlash` (when set) at the muzzle, turned along the
 // shot and carried by the muzzle while it lasts, and plays `fireSound` there.
 #pragma once
@@ -26,6 +32,8 @@
 #include <string>
 
 namespace kit {
+
+class Projectile;
 
 class WeaponLauncher : public ic::Behaviour {
   public:
@@ -58,6 +66,9 @@ class WeaponLauncher : public ic::Behaviour {
     ic::Quat ShotRotation() const;
 
   private:
+    // Where shots start: `at`, or the shooter's axis when something `shot` strikes lies between.
+    ic::Vec3 ShotOrigin(const ic::GameObject* shooter, ic::Vec3 at, const Projectile* shot,
+                        const std::string& tag) const;
     double lastShot_ = -1e9;
 };
 
