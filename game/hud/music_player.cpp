@@ -54,7 +54,13 @@ void MusicPlayer::Update() {
     g_current = this;
     const float dt = ic::Time::unscaledDeltaTime();
     sinceFight_ += dt;
-    fighting = sinceFight_ < fightHold || EnemyNear();
+    sinceScan_ += dt;
+    if (sinceScan_ >= scanInterval) {
+        sinceScan_ = 0;
+        enemyNear_ = EnemyNear();
+        ++scans;
+    }
+    fighting = sinceFight_ < fightHold || enemyNear_;
     level = Step(level, fighting, dt, fadeIn, fadeOut);
     if (ic::AudioSource* s = intensity.get()) s->setVolume(volume * level);
 }
@@ -71,8 +77,10 @@ void MusicPlayer::Register() {
         .Field("enemyRange", &M::enemyRange, ic::AtLeast(0).Unit("m"))
         .Field("fightHold", &M::fightHold, ic::AtLeast(0).Unit("s"))
         .Field("enemyTags", &M::enemyTags)
+        .Field("scanInterval", &M::scanInterval, ic::AtLeast(0).Unit("s"))
         .Field("level", &M::level, ic::StateOnly())
         .Field("fighting", &M::fighting, ic::StateOnly())
+        .Field("scans", &M::scans, ic::StateOnly())
         .Handler("Fight", &M::Fight);
 }
 

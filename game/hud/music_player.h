@@ -6,7 +6,9 @@
 // not hold a fade) while the player fights: an enemy (an active object with
 // one of `enemyTags`) is within `enemyRange` of the object tagged "Player", or
 // Fight() was called less than `fightHold` seconds ago (the hammer and the
-// weapons call it); after that it falls back at `fadeOut` per second.
+// weapons call it); after that it falls back at `fadeOut` per second. The
+// look for enemies runs once every `scanInterval` seconds of real time (the
+// fades are slow enough not to hear the difference), not every frame.
 #pragma once
 
 #include "engine/audio/audio_source.h"
@@ -27,8 +29,10 @@ class MusicPlayer : public ic::Behaviour {
     float enemyRange = 45;   // m
     float fightHold = 4;     // s a fight lasts after Fight()
     std::vector<std::string> enemyTags{"Enemy", "Jet", "Mech"};
+    float scanInterval = 0.25f; // s of real time between two looks for enemies; 0: every frame
     float level = 0;         // the intensity layer's share of `volume` now (0..1)
     bool fighting = false;
+    int scans = 0;           // readout: looks for enemies so far
 
     void Start() override;
     void Update() override;
@@ -45,6 +49,8 @@ class MusicPlayer : public ic::Behaviour {
   private:
     bool EnemyNear() const;
     float sinceFight_ = 1e9f;
+    float sinceScan_ = 1e9f; // the first frame looks
+    bool enemyNear_ = false; // what the last look found
 };
 
 } // namespace game

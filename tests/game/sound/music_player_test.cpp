@@ -1,7 +1,8 @@
 // The music player in a small scene ticked at 60 frames a second: both layers
 // start on the music channel, the intensity layer fades in while an enemy is
 // near or after a strike and out after, at its rates whatever the time scale,
-// and the player's stored music volume scales the music channel and not the
+// the look for enemies runs a few times a second rather than every frame, and
+// the player's stored music volume scales the music channel and not the
 // effects.
 #include "engine/audio/audio_server.h"
 #include "game/frontend/game_settings.h"
@@ -16,7 +17,7 @@ constexpr const char* kScene = R"({"objects": [
   {"name": "Enemy", "tag": "Enemy", "position": [0, 0, 100]},
   {"name": "Music", "components": [{"type": "MusicPlayer", "fields": {
      "theme": "Music/Theme", "intensity": "Music/Intensity", "volume": 0.8, "fadeIn": 0.5, "fadeOut": 0.25,
-     "enemyRange": 30, "fightHold": 2}}],
+     "enemyRange": 30, "fightHold": 2, "scanInterval": 0}}],
    "children": [
      {"name": "Theme", "components": [{"type": "AudioSource", "fields": {"clip": "sounds/ui_click.wav", "playOnAwake": false}}]},
      {"name": "Intensity", "components": [{"type": "AudioSource", "fields": {"clip": "sounds/ui_click.wav", "playOnAwake": false}}]}]}
@@ -74,6 +75,26 @@ TEST_F(MusicFixture, TheIntensityLayerRisesWhileAnEnemyIsNearOrAfterAStrikeAndFa
     Tick(66);
     EXPECT_FALSE(Player()->fighting) << "2 s after the strike";
     EXPECT_FLOAT_EQ(theme->volume(), 0.8f) << "the theme itself never fades";
+}
+
+TEST_F(MusicFixture, EnemiesAreLookedForFourTimesASecondAndOneThatComesNearIsHeardWithinAQuarterSecond) {
+    std::string scene = kScene;
+    scene.replace(scene.find("\"scanInterval\": 0"), 17, "\"scanInterval\": 0.25");
+    Load(scene, 1);
+    ASSERT_TRUE(Player());
+    const int before = Player()->scans;
+    Tick(60);
+    EXPECT_GE(Player()->scans - before, 3) << "one second of frames";
+    EXPECT_LE(Player()->scans - before, 5) << "one second of frames";
+    EXPECT_FALSE(Player()->fighting);
+
+    engine_->Find("Enemy")->transform().setPosition({0, 0, 20});
+    Tick(16);
+    EXPECT_TRUE(Player()->fighting) << "a quarter second after the enemy came within range";
+    Tick(60);
+    // Seen within the first 16 frames, rising 0.5 a second from then on.
+    EXPECT_GE(Player()->level, 0.49f);
+    EXPECT_LE(Player()->level, 0.64f);
 }
 
 TEST_F(MusicFixture, TheStoredMusicVolumeScalesTheMusicChannelAndNotTheEffects) {
