@@ -61,6 +61,21 @@ TEST_F(Locomotion, SprintWithTheStickReleasedTurnsToTheCameraFacingAndRunsAtPitc
     EXPECT_GT(p[0], 3.0f); // ran toward +X, where the camera looks
 }
 
+TEST_F(Locomotion, SWalksBackTowardsTheCameraAndLeftShiftWithItRunsAlongTheCameraFacing) {
+    // The keys of assets/input.json: S is "Vertical" -1, Left Shift "Sprint". The camera looks along +Z.
+    GameRun back = Play(Fixture("Flat"), 150, {At(5, {{"key_down", "s"}})});
+    ASSERT_EQ(back.code, 0) << back.output;
+    EXPECT_LT(back.Position(kRobot)[2], -1.5f) << "S did not walk the robot back towards the camera";
+    EXPECT_NEAR(back.Fields(kRobot, "MyThirdPersonCharacter")["m_ForwardAmount"].get<float>(), 0.5f, 0.05f)
+        << "a walk, at half input";
+
+    // Sprint gives full input straight ahead along the camera's facing, whatever the stick says.
+    GameRun sprint = Play(Fixture("Flat"), 150, {At(5, {{"key_down", "s"}}), At(5, {{"key_down", "left shift"}})});
+    ASSERT_EQ(sprint.code, 0) << sprint.output;
+    EXPECT_GT(sprint.Position(kRobot)[2], 3.0f);
+    EXPECT_NEAR(sprint.Fields(kRobot, "MyThirdPersonCharacter")["m_ForwardAmount"].get<float>(), 1.0f, 0.01f);
+}
+
 TEST_F(Locomotion, JumpWorksOnlyStandingInGroundedAndIsDroppedOtherwise) {
     struct Case {
         const char* name;
