@@ -58,6 +58,7 @@ public:
 
     // Opaque materials switch to alpha blending while "_Color" alpha < 1.
     void SetBlendMode(BlendMode m) { blend_ = m; }
+    BlendMode blendMode() const { return blend_; } // as set, before the "_Color" alpha
     BlendMode effectiveBlend() const;
     bool doubleSided() const { return doubleSided_; }
     void SetDoubleSided(bool on) { doubleSided_ = on; }

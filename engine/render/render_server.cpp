@@ -525,7 +525,8 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
     for (uint32_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
         if (!it.draw.castShadows || !it.draw.material->castShadows()) continue;
-        if (it.draw.material->effectiveBlend() != BlendMode::Opaque) continue;
+        // Blended items throw no shadow, but an opaque one fading through its alpha throws a dithered one.
+        if (it.draw.material->blendMode() != BlendMode::Opaque) continue;
         if (!TestPlanesAABB(planes, it.bounds)) continue;
         order.push_back(i);
     }
@@ -538,7 +539,9 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
     stats.shadowCasters += static_cast<int>(order.size());
     stats.shadowPasses++;
     instanceData.clear();
-    for (uint32_t i : order) PushInstance(instanceData, items[i].draw.model, Color{});
+    for (uint32_t i : order)
+        PushInstance(instanceData, items[i].draw.model,
+                     Color{1, 1, 1, std::min(items[i].draw.material->mainColor().a, 1.0f)});
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);

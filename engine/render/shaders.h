@@ -156,15 +156,27 @@ layout(location = 3) in vec4 a_M0;
 layout(location = 4) in vec4 a_M1;
 layout(location = 5) in vec4 a_M2;
 layout(location = 6) in vec4 a_M3;
+layout(location = 7) in vec4 a_Color;
 uniform mat4 u_ViewProj;
+out float v_Alpha;
 void main() {
+    v_Alpha = a_Color.a;
     gl_Position = u_ViewProj * (mat4(a_M0, a_M1, a_M2, a_M3) * vec4(a_Position, 1.0));
 }
 )GLSL";
 
+// A caster that is fading (its alpha below 1) covers that share of the shadow
+// map's texels in a 4x4 ordered dither, so its shadow fades with it.
 inline constexpr const char* kShadowFragment = R"GLSL(
+in float v_Alpha;
 layout(location = 0) out vec4 o_Color;
-void main() { o_Color = vec4(1.0); }
+const float kDither[16] = float[16](0.5, 8.5, 2.5, 10.5, 12.5, 4.5, 14.5, 6.5,
+                                    3.5, 11.5, 1.5, 9.5, 15.5, 7.5, 13.5, 5.5);
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+    if (v_Alpha * 16.0 < kDither[p.y * 4 + p.x]) discard;
+    o_Color = vec4(1.0);
+}
 )GLSL";
 
 // Full-screen gradient sky, drawn at the far plane.

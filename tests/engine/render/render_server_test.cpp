@@ -123,6 +123,29 @@ TEST_F(SceneRender, BoxCastsShadowAwayFromTheSun) {
     EXPECT_NEAR(unshadowed.g, lit.g, 12);
 }
 
+// A box fading through its colour's alpha (as the culling volumes fade what
+// they leave) throws a shadow as faint as it is; a blended material none.
+TEST_F(SceneRender, AFadingBoxThrowsAShadowAsFaintAsItIs) {
+    auto shadowGreen = [&] { // the ground's green over a patch of the shadow, averaged over the dither
+        const Image img = Render();
+        const Vec3 s = Screen({1.1f, 0, -0.2f});
+        int sum = 0, n = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx, ++n) sum += At(img, int(s.x) + dx, Row(img, s.y) + dy).g;
+        return float(sum) / float(n);
+    };
+    const float full = shadowGreen();
+    box_.SetColor("_Color", {0.9f, 0.1f, 0.1f, 0.5f});
+    const float half = shadowGreen();
+    box_.SetColor("_Color", {0.9f, 0.1f, 0.1f, 0.02f});
+    const float gone = shadowGreen();
+    EXPECT_GT(half, full + 10) << "half faded, the shadow is lighter";
+    EXPECT_GT(gone, half + 10) << "all but gone, the shadow is nearly gone";
+    box_.SetColor("_Color", {0.9f, 0.1f, 0.1f, 1});
+    box_.SetBlendMode(BlendMode::AlphaBlend);
+    EXPECT_NEAR(shadowGreen(), gone, 6) << "a blended material throws no shadow";
+}
+
 TEST_F(SceneRender, ColourAlphaFadesAndEmissionNeedsKeyword) {
     Px opaque = PixelOf(Render(), {0, 0.5f, -0.5f});
     box_.SetColor("_Color", {0.9f, 0.1f, 0.1f, 0.0f});
