@@ -45,18 +45,18 @@ def mesh(name, shape, pos, scale, color, rot=(0, 0, 0), **extra):
             "components": [{"type": "MeshRenderer", "fields": fields}]}
 
 
-COLORS = {"body": PAINT, "trim": DARK, "accent": METAL}
 GLOW = [1.0, 0.35, 0.12, 1]  # the tail light, stripes and exhaust glow (the headlight is LAMP)
 
 
 def bike_piece(name, path, glow=GLOW, **extra):
-    return model_library.piece(name, path, colors=COLORS, glow=glow, glossiness=0.6, **extra)
+    # Painted PAINT, DARK and METAL from the "bike" palette of tools/model_library.py.
+    return model_library.piece(name, path, "bike", glow=glow, glossiness=0.6, **extra)
 
 
 def wheel(name, pos, obj_id=None):
     # The tyre, rim and hub of tools/make_models.py, turning about the axle (X).
     w = {"name": name, "position": list(pos), "components": [{"type": "TireRotation"}],
-         "children": [model_library.piece("Tyre", "bike/wheel", colors={"body": METAL, "trim": TYRE, "accent": METAL})]}
+         "children": [model_library.piece("Tyre", "bike/wheel", "bike_wheel")]}
     if obj_id:
         w["id"] = obj_id
     return w
@@ -118,7 +118,7 @@ def bike():
     # Frame, engine with its fins, tank, seat, tail with its light, exhaust: one model in parts.
     body = [bike_piece("Frame", "bike/body")]
     fork = {"name": "Fork", "id": "bike_fork", "position": [0, 0.33, 0.75], "children": [
-        bike_piece("Legs", "bike/fork", glow=LAMP, names={"glow": "Headlight"}),
+        bike_piece("Legs", "bike/fork", glow=LAMP, glow_name="Headlight"),
         wheel("WheelFront", (0, 0, 0), "bike_wheel_front")]}
     return {
         "name": "Bike", "id": "bike", "tag": "Player", "layer": PLAYER, "active": False,

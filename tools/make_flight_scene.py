@@ -65,18 +65,17 @@ def bone(name, pos, children, components=()):
 # --- the plane ---------------------------------------------------------------
 
 
-COLORS = {"body": HULL, "trim": HULL_DARK, "accent": GLASS}
-
-
-def plane_piece(name, path, colors=None):
-    # The bevelled, panelled models of tools/make_models.py; their glow (nozzle throat, lights) in GLOW.
-    return model_library.piece(name, path, colors=colors or COLORS, glow=GLOW, glossiness=0.6)
+def plane_piece(name, path, palette="plane"):
+    # The bevelled, panelled models of tools/make_models.py, painted from a palette of tools/model_library.py
+    # ("plane": HULL, HULL_DARK, GLASS; "plane_trim": HULL, TRIM, HULL_DARK); their glow (nozzle throat,
+    # lights) in GLOW.
+    return model_library.piece(name, path, palette, glow=GLOW, glossiness=0.6)
 
 
 def wing(side):
     s = -1 if side == "L" else 1
     return bone("Wing" + side, (0.7 * s, -0.1, -0.6), [
-        plane_piece("Panel", "aircraft/plane_wing_" + side.lower(), {"body": HULL, "trim": TRIM}),
+        plane_piece("Panel", "aircraft/plane_wing_" + side.lower(), "plane_trim"),
         bone("Aileron" + side, (2.9 * s, 0, -1.05), [
             mesh("Flap", "Box", (0, 0, -0.3), (2.6, 0.12, 0.6), HULL_DARK)]),
     ])
@@ -91,7 +90,7 @@ def elevator(side):
 def rudder(side):
     s = -1 if side == "L" else 1
     return bone("Rudder" + side, (0.45 * s, 0.6, -3.9), [
-        plane_piece("Fin", "aircraft/plane_fin_" + side.lower(), {"body": HULL, "trim": TRIM})])
+        plane_piece("Fin", "aircraft/plane_fin_" + side.lower(), "plane_trim")])
 
 
 def gear(name, pos, strut):

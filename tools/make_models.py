@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the game's hard-surface models (assets/models/robot/, enemy/,
 aircraft/, bike/): low-poly, flat-shaded pieces with chamfered edges, inset
-panels and armour plates, each in the parts "body", "trim", "accent" and
-"glow" (tools/model_library.py builds them with tools/meshkit.py).
+panels and armour plates, each in a painted part (its body, trim and accent
+tones from a palette texture, also written here under models/palettes/) and
+a glowing part (tools/model_library.py builds them with tools/meshkit.py).
 
     python3 tools/make_models.py            # writes into assets/
     python3 tools/make_models.py --out DIR  # somewhere else
@@ -15,6 +16,7 @@ import os
 import sys
 
 import assetgen
+import meshkit
 import model_library
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
@@ -23,8 +25,11 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 def files():
     note = assetgen.generated_note()
     # Bytes: the compact text as it is (the files are read by the game, not by people).
-    return {model_library.asset(p): model_library.build(p).to_json(note).encode("utf-8")
-            for p in sorted(model_library.MODELS)}
+    out = {model_library.asset(p): model_library.build(p).to_json(note).encode("utf-8")
+           for p in sorted(model_library.MODELS)}
+    for name, colors in sorted(model_library.PALETTES.items()):
+        out[model_library.palette(name)] = meshkit.palette_png(colors)
+    return out
 
 
 def main():

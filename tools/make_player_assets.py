@@ -104,7 +104,7 @@ def foot_dust():
 # --- the robot body ----------------------------------------------------------------
 #
 # Every bone keeps its "Mesh" object where the primitive was, now drawing a bevelled, panelled
-# model of tools/make_models.py (its other parts on children "Trim" and "Glow"). Head, torso and
+# model of tools/make_models.py (its glowing part on a child "Glow"). Head, torso and
 # shoulders also carry one object per robot look, named as in LOOKS: the template shows the first
 # and SelectedRobotLooks switches on the chosen one in play.
 
@@ -113,8 +113,8 @@ LOOKS = ["Ironclad", "Vulcan", "Striker"]  # by robot index of the robot selecti
 
 
 def robot_piece(name, path, pos, colors, **extra):
-    return model_library.piece(name, path, pos, colors={"body": colors[0], "trim": colors[1]}, glow=colors[2],
-                               glow_strength=1.0, **extra)
+    # The robot's palette is white and greys: the body colour tints it, so its trim is a darker shade.
+    return model_library.piece(name, path, "robot", pos, tint=colors[0], glow=colors[2], glow_strength=1.0, **extra)
 
 
 def looks(bone_part, colors, shown, side=""):
@@ -123,14 +123,13 @@ def looks(bone_part, colors, shown, side=""):
     for i, name in enumerate(LOOKS):
         path = "robot/%s_%s%s" % (name.lower(), bone_part, "_" + side.lower() if side else "")
         out.append(robot_piece(name, path, (0, 0, 0), colors, active=(i == shown),
-                               names={"glow": "Visor"} if bone_part == "head" else None))
+                               glow_name="Visor" if bone_part == "head" else "Glow"))
     return out
 
 
 def hammer_look():
     return [mesh_obj("Handle", "Cylinder", (0, -HAMMER_HANDLE / 2, 0), (0.07, HAMMER_HANDLE / 2, 0.07), DARK),
-            model_library.piece("Head", "robot/hammer_head", (0, -HAMMER_HANDLE, 0),
-                                colors={"body": [0.7, 0.72, 0.78, 1], "trim": [0.3, 0.32, 0.36, 1]},
+            model_library.piece("Head", "robot/hammer_head", "hammer", (0, -HAMMER_HANDLE, 0),
                                 glow=[1, 0.55, 0.15, 1], glossiness=0.6)]
 
 
@@ -167,8 +166,8 @@ def robot_body(shown=0, colors=(BODY, DARK, GLOW), hand_extra=lambda side: [], f
     return bone("Hips", (0, 1.0, 0), [
         robot_piece("Mesh", "robot/pelvis", (0, 0, 0), colors),
         bone("Torso", (0, 0.12, 0), [
-            robot_piece("Mesh", "robot/torso", (0, 0.36, 0), colors),
-            robot_piece("Chest", "robot/chest_core", (0, 0.42, 0.228), colors),
+            robot_piece("Mesh", "robot/torso", (0, 0.36, 0), colors, only="paint"),
+            robot_piece("Chest", "robot/torso", (0, 0.36, 0), colors, only="glow"),  # the core and side vents
         ] + looks("chest", colors, shown) + [
             bone("Head", (0, 0.72, 0), [robot_piece("Mesh", "robot/neck", (0, 0.14, 0), colors)]
                  + looks("head", colors, shown)),

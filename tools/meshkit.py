@@ -16,7 +16,13 @@ forward). Only the Python standard library is used.
 import json
 import math
 
-PARTS = ("body", "trim", "accent", "glow")  # part order in every file: MeshRenderer.part is the index
+# The tones a face is modelled in. "body", "trim" and "accent" are painted from a palette texture
+# (columns 0, 1 and 2 of a 4 x 1 image, see palette_png): in the file they are one part, "paint",
+# drawn by one renderer (one draw call) with the palette as its texture; "glow" is a part of its own
+# for an emissive renderer. MeshRenderer.part is the index in FILE_PARTS.
+PARTS = ("body", "trim", "accent", "glow")
+FILE_PARTS = ("paint", "glow")
+PALETTE_COLUMNS = 4
 
 EPS = 1e-7
 
@@ -158,14 +164,13 @@ class Model:
         if length(n) < 1e-10:
             return
         n = norm(n)
-        # Box-mapped texture coordinates: the two axes across the face's main direction.
-        ax = max(range(3), key=lambda i: abs(n[i]))
-        ua, va = [(2, 1), (0, 2), (0, 1)][ax]
+        # Texture coordinates: the centre of the tone's palette texel.
+        uv = ((PARTS.index(part) + 0.5) / PALETTE_COLUMNS, 0.5)
         base = len(self.positions)
         for p in world:
             self.positions.append(p)
             self.normals.append(n)
-            self.uvs.append((p[ua], p[va]))
+            self.uvs.append(uv)
         idx = self.parts[part]
         for k in range(1, len(world) - 1):
             idx.extend((base, base + k, base + k + 1))
@@ -340,17 +345,34 @@ class Model:
         return sum(len(v) for v in self.parts.values()) // 3
 
     def part_used(self, part):
+        """Whether the file part ("paint" or "glow") has triangles."""
+        if part == "paint":
+            return any(self.parts[p] for p in PARTS[:3])
         return bool(self.parts[part])
 
     def to_json(self, tool_note):
-        """The model file: "generated" first, then positions, normals, uvs and the parts in PARTS order."""
+        """The model file: "generated" first, then positions, normals, uvs and the parts of FILE_PARTS."""
         r = lambda v: round(v, 4) + 0.0  # noqa: E731 (no "-0.0" in the files)
         doc = {"generated": tool_note,
                "positions": [r(c) for p in self.positions for c in p],
                "normals": [r(c) for p in self.normals for c in p],
                "uvs": [r(c) for p in self.uvs for c in p],
-               "parts": [{"name": p, "indices": self.parts[p]} for p in PARTS]}
+               "parts": [{"name": "paint", "indices": self.parts["body"] + self.parts["trim"] + self.parts["accent"]},
+                         {"name": "glow", "indices": self.parts["glow"]}]}
         return json.dumps(doc, separators=(",", ":")) + "\n"
+
+
+def palette_png(colors):
+    """A 4 x 1 RGB PNG of up to PALETTE_COLUMNS colours (0..1, sRGB) for the tones body, trim, accent."""
+    import struct
+    import zlib
+    cols = (list(colors) + [[1, 1, 1]] * PALETTE_COLUMNS)[:PALETTE_COLUMNS]
+    row = b"\x00" + bytes(int(round(max(0.0, min(1.0, c)) * 255)) for col in cols for c in col[:3])
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", PALETTE_COLUMNS, 1, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(row, 9)) + chunk(b"IEND", b""))
 
 
 def ring(c, r, axis, seg, turn=0.0):

@@ -36,37 +36,54 @@ def asset(path):
     return "models/%s.json" % path
 
 
-# Names of a piece's renderers by part: the first drawn part is the piece itself.
-CHILD_NAMES = {"body": "Paint", "trim": "Trim", "accent": "Metal", "glow": "Glow"}
+# The palettes a model's painted tones (body, trim, accent) take their colours from, written as
+# models/palettes/NAME.png. A renderer's colour tints its palette: the player robot's palette is white
+# and greys, so its colour paints the body and darker shades of it the trim (as SelectedRobotLooks
+# recolours it); the others hold their own colours under a white tint.
+PALETTES = {
+    "robot": [[1, 1, 1], [0.45, 0.45, 0.45], [0.3, 0.3, 0.3]],
+    "hammer": [[0.7, 0.72, 0.78], [0.3, 0.32, 0.36], [0.22, 0.24, 0.27]],
+    "enemy_red": [[0.42, 0.07, 0.06], [0.2, 0.21, 0.24], [0.08, 0.08, 0.09]],
+    "enemy_orange": [[0.45, 0.2, 0.08], [0.2, 0.21, 0.24], [0.08, 0.08, 0.09]],
+    "enemy_jet": [[0.42, 0.07, 0.06], [0.24, 0.25, 0.28], [0.08, 0.08, 0.1]],
+    "plane": [[0.46, 0.52, 0.58], [0.30, 0.34, 0.40], [0.10, 0.16, 0.28]],
+    "plane_trim": [[0.46, 0.52, 0.58], [0.80, 0.22, 0.16], [0.30, 0.34, 0.40]],
+    "bike": [[0.78, 0.12, 0.10], [0.12, 0.13, 0.15], [0.62, 0.64, 0.68]],
+    "bike_wheel": [[0.62, 0.64, 0.68], [0.06, 0.06, 0.07], [0.62, 0.64, 0.68]],
+}
 
 
-def piece(name, path, pos=(0, 0, 0), rot=(0, 0, 0), colors=None, glow=None, names=None, active=True,
-          glossiness=None, extra_children=(), glow_strength=1.4):
-    """An object named `name` drawing the model at `path`: its first used part on the object, every
-    other used part on a child of its own ("Trim", "Metal", "Glow", or `names`[part]). `colors` maps
-    parts to colours; `glow` is the colour of the glow part, which glows `glow_strength` times as bright
-    (above 1: it blooms)."""
+def palette(name):
+    return "models/palettes/%s.png" % name
+
+
+WHITE = [1, 1, 1, 1]
+
+
+def piece(name, path, palette_name, pos=(0, 0, 0), rot=(0, 0, 0), tint=WHITE, glow=None, glow_name="Glow",
+          active=True, glossiness=None, only=None, glow_strength=1.4):
+    """An object named `name` drawing the model at `path`: its painted part on the object (the
+    palette `palette_name` tinted `tint`), its glowing part on a child `glow_name`; `only` = "paint" or
+    "glow" draws just that part on the object. The glow part is coloured `glow` and glows
+    `glow_strength` times as bright (above 1: it blooms)."""
     m = build(path)
-    used = [p for p in meshkit.PARTS if m.part_used(p)]
-    names = dict(CHILD_NAMES, **(names or {}))
 
     def renderer(part):
-        f = {"mesh": asset(path), "part": meshkit.PARTS.index(part)}
+        f = {"mesh": asset(path), "part": meshkit.FILE_PARTS.index(part)}
         if part == "glow":
             c = glow or [1, 0.6, 0.2, 1]
             f.update(color=list(c), emissionEnabled=True, emission=[round(v * glow_strength, 3) for v in c[:3]] + [1])
         else:
-            f["color"] = list(colors[part])
+            f.update(color=list(tint), texture=palette(palette_name))
             if glossiness is not None:
                 f["glossiness"] = glossiness
         return {"type": "MeshRenderer", "fields": f}
-    o = {"name": name, "position": list(pos), "rotation": list(rot), "components": [renderer(used[0])]}
+    parts = [only] if only else [p for p in meshkit.FILE_PARTS if m.part_used(p)]
+    o = {"name": name, "position": list(pos), "rotation": list(rot), "components": [renderer(parts[0])]}
     if not active:
         o["active"] = False
-    kids = [{"name": names[p], "components": [renderer(p)]} for p in used[1:]]
-    kids += list(extra_children)
-    if kids:
-        o["children"] = kids
+    if len(parts) > 1:
+        o["children"] = [{"name": glow_name, "components": [renderer(parts[1])]}]
     return o
 
 
@@ -82,7 +99,6 @@ def pelvis(m):
     m.box("trim", (0, 0.085, 0), (0.46, 0.05, 0.28), 0.012)
     for s in (-1, 1):
         m.prism("trim", (0.2 * s, -0.02, 0), 0.085, 0.07, axis="x", seg=8, bevel=0.015)
-    m.box("glow", (0, 0.085, 0.142), (0.09, 0.025, 0.01), 0.004)
 
 
 @model("robot/hammer_head")
@@ -104,15 +120,12 @@ def torso(m):
     for i, y in enumerate((-0.15, -0.25)):
         m.box("trim", (0, y, 0), (0.44 - 0.04 * i, 0.085, 0.32 - 0.02 * i), 0.02)
     m.prism("trim", (0, 0.3, 0), 0.1, 0.05, seg=8, bevel=0.012)
-    # Side vents low on the flanks.
+    # Side vents low on the flanks, and the chest core (drawn by the rig's "Chest").
     for s in (-1, 1):
-        m.box("glow", (0.3 * s, -0.03, 0.08), (0.012, 0.04, 0.1), 0.004)
-
-
-@model("robot/chest_core")
-def chest_core(m):
-    m.prism("trim", (0, 0, -0.005), 0.085, 0.03, axis="z", seg=6, bevel=0.008)
-    m.prism("glow", (0, 0, 0.017), 0.06, 0.02, axis="z", seg=6, bevel=0.006)
+        m.box("glow", (0.3 * s, -0.03, 0.08), (0.012, 0.04, 0.1), 0)
+    with m.at((0, 0.06, 0.228)):
+        m.prism("trim", (0, 0, -0.005), 0.085, 0.03, axis="z", seg=6, bevel=0.008)
+        m.prism("glow", (0, 0, 0.017), 0.06, 0.02, axis="z", seg=6, bevel=0.006)
 
 
 @model("robot/neck")
@@ -470,7 +483,7 @@ def plane_wing_l(m):
 
 def plane_wing(m):
     with m.at((2.3, 0, 0.2), (0, -14, 0)):
-        m.box("body", (0, 0, 0), (4.6, 0.18, 2.6), 0.05, insets={"top": (0.22, 0.025, "trim")})
+        m.box("body", (0, 0, 0), (4.6, 0.18, 2.6), 0.05, insets={"top": (0.22, 0.025, "accent")})
     m.box("trim", (4.55, 0.05, -0.55), (0.2, 0.3, 1.2), 0.04)
     m.box("glow", (4.66, 0.05, -0.1), (0.04, 0.1, 0.14), 0.015)
 
