@@ -135,10 +135,10 @@ def hammer_look():
 
 def arm(side, colors, shown, hand_extra):
     s = -1 if side == "L" else 1
-    hand_children = [robot_piece("Mesh", "robot/hand", (0, -0.06, 0), colors)] + hand_extra(side)
+    hand_children = [robot_piece("Mesh", "robot/hand", (0, -0.06, 0), colors, shadows=False)] + hand_extra(side)
     return bone("Arm" + side, (0.45 * s, 0.62, 0), [
         robot_piece("Mesh", "robot/upper_arm", (0, -0.2, 0), colors),
-        robot_piece("Shoulder", "robot/shoulder", (0, 0, 0), colors),
+        robot_piece("Shoulder", "robot/shoulder", (0, 0, 0), colors, shadows=False),
     ] + looks("shoulder", colors, shown, side) + [
         bone("Forearm" + side, (0, -0.42, 0), [
             robot_piece("Mesh", "robot/forearm", (0, -0.18, 0), colors),
@@ -169,7 +169,7 @@ def robot_body(shown=0, colors=(BODY, DARK, GLOW), hand_extra=lambda side: [], f
             robot_piece("Mesh", "robot/torso", (0, 0.36, 0), colors, only="paint"),
             robot_piece("Chest", "robot/torso", (0, 0.36, 0), colors, only="glow"),  # the core and side vents
         ] + looks("chest", colors, shown) + [
-            bone("Head", (0, 0.72, 0), [robot_piece("Mesh", "robot/neck", (0, 0.14, 0), colors)]
+            bone("Head", (0, 0.72, 0), [robot_piece("Mesh", "robot/neck", (0, 0.14, 0), colors, shadows=False)]
                  + looks("head", colors, shown)),
             arm("L", colors, shown, hand_extra), arm("R", colors, shown, hand_extra),
         ]),

@@ -61,22 +61,27 @@ WHITE = [1, 1, 1, 1]
 
 
 def piece(name, path, palette_name, pos=(0, 0, 0), rot=(0, 0, 0), tint=WHITE, glow=None, glow_name="Glow",
-          active=True, glossiness=None, only=None, glow_strength=1.4):
+          active=True, glossiness=None, only=None, glow_strength=1.4, shadows=True):
     """An object named `name` drawing the model at `path`: its painted part on the object (the
     palette `palette_name` tinted `tint`), its glowing part on a child `glow_name`; `only` = "paint" or
     "glow" draws just that part on the object. The glow part is coloured `glow` and glows
-    `glow_strength` times as bright (above 1: it blooms)."""
+    `glow_strength` times as bright (above 1: it blooms); it casts no shadow (it sits in or on the
+    paint, whose shadow covers it), nor does the paint of a piece placed with shadows=False (small
+    pieces inside the silhouette: each shadow caster of its own model is a draw call of the shadow pass)."""
     m = build(path)
 
     def renderer(part):
         f = {"mesh": asset(path), "part": meshkit.FILE_PARTS.index(part)}
         if part == "glow":
             c = glow or [1, 0.6, 0.2, 1]
-            f.update(color=list(c), emissionEnabled=True, emission=[round(v * glow_strength, 3) for v in c[:3]] + [1])
+            f.update(color=list(c), emissionEnabled=True, emission=[round(v * glow_strength, 3) for v in c[:3]] + [1],
+                     castShadows=False)
         else:
             f.update(color=list(tint), texture=palette(palette_name))
             if glossiness is not None:
                 f["glossiness"] = glossiness
+            if not shadows:
+                f["castShadows"] = False
         return {"type": "MeshRenderer", "fields": f}
     parts = [only] if only else [p for p in meshkit.FILE_PARTS if m.part_used(p)]
     o = {"name": name, "position": list(pos), "rotation": list(rot), "components": [renderer(parts[0])]}
@@ -376,19 +381,10 @@ def enemy_pelvis(m):
         m.prism("trim", (0.24 * s, -0.03, 0), 0.08, 0.06, axis="x", seg=8, bevel=0.012)
 
 
-@model("enemy/upper_arm_r")
-def enemy_upper_arm_r(m):
-    enemy_upper_arm(m)
-
-
-@model("enemy/upper_arm_l")
-def enemy_upper_arm_l(m):
-    with m.at(mirror_x=True):
-        enemy_upper_arm(m)
-
-
+@model("enemy/upper_arm")
 def enemy_upper_arm(m):
-    m.box("body", (0.03, 0.03, 0), (0.3, 0.16, 0.32), 0.035, top=(0.85, 0.85), insets={"top": (0.04, 0.01, "trim")})
+    # Symmetric, so both arms draw one model (one draw call for both).
+    m.box("body", (0, 0.03, 0), (0.3, 0.16, 0.32), 0.035, top=(0.85, 0.85), insets={"top": (0.04, 0.01, "trim")})
     m.box("trim", (0, -0.17, 0), (0.17, 0.34, 0.17), 0.03, bottom=(0.85, 0.85))
 
 
