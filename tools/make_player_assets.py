@@ -106,7 +106,9 @@ def foot_dust():
 # Every bone keeps its "Mesh" object where the primitive was, now drawing a bevelled, panelled
 # model of tools/make_models.py (its glowing part on a child "Glow"). Head, torso and
 # shoulders also carry one object per robot look, named as in LOOKS: the template shows the first
-# and SelectedRobotLooks switches on the chosen one in play.
+# and SelectedRobotLooks switches on the chosen one in play. Small pieces inside the silhouette (neck,
+# shoulder joints, forearms, hands, feet) cast no shadow: every model that does is a draw call of
+# the shadow pass.
 
 GLOW = [0.2, 0.8, 1, 1]  # the rig's emissive colour, which SelectedRobotLooks gives each robot's own
 LOOKS = ["Ironclad", "Vulcan", "Striker"]  # by robot index of the robot selection screen
@@ -141,7 +143,7 @@ def arm(side, colors, shown, hand_extra):
         robot_piece("Shoulder", "robot/shoulder", (0, 0, 0), colors, shadows=False),
     ] + looks("shoulder", colors, shown, side) + [
         bone("Forearm" + side, (0, -0.42, 0), [
-            robot_piece("Mesh", "robot/forearm", (0, -0.18, 0), colors),
+            robot_piece("Mesh", "robot/forearm", (0, -0.18, 0), colors, shadows=False),
             bone("Hand" + side, (0, -0.38, 0), hand_children, obj_id="hand_r" if side == "R" else None),
         ]),
     ], rot=(-20, 0, 8 * -s))
@@ -153,7 +155,8 @@ def leg(side, colors, foot_extra):
         robot_piece("Mesh", "robot/thigh", (0, -0.22, 0), colors),
         bone("Shin" + side, (0, -0.46, 0), [
             robot_piece("Mesh", "robot/shin", (0, -0.2, 0), colors),
-            bone("Foot" + side, (0, -0.43, 0), [robot_piece("Mesh", "robot/foot", (0, 0.0, 0.06), colors)]
+            bone("Foot" + side, (0, -0.43, 0), [robot_piece("Mesh", "robot/foot", (0, 0.0, 0.06), colors,
+                                                            shadows=False)]
                  + foot_extra()),
         ]),
     ])

@@ -239,7 +239,8 @@ class Model:
         bottom faces (a taper), `shift_top` moves the top face in x and z (a lean). Faces for insets
         and face_parts: "front" (+z), "right" (+x), "back", "left", "top", "bottom"."""
         hx, hy, hz = size[0] / 2.0, size[1] / 2.0, size[2] / 2.0
-        b = min(bevel, hx * 0.9, hy * 0.9, hz * 0.9)
+        # Glowing faces are unlit: a chamfer on them would only cost triangles.
+        b = 0.0 if part == "glow" else min(bevel, hx * 0.9, hy * 0.9, hz * 0.9)
 
         def ring(y, fx, fz, shrink, dx=0.0, dz=0.0):
             ax, az = hx * fx - shrink, hz * fz - shrink
@@ -282,7 +283,7 @@ class Model:
         a = axis_vec(axis)
         r1 = radius if end_radius is None else end_radius
         h = height / 2.0
-        if bevel > 0:
+        if bevel > 0 and part != "glow":
             b = min(bevel, h * 0.9, radius * 0.9, r1 * 0.9)
             prof = [(-h, radius - b), (-h + b, radius), (h - b, r1), (h, r1 - b)]
         else:
