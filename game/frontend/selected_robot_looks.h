@@ -1,12 +1,17 @@
 // SelectedRobotLooks: at the level set-up of a gameplay scene, reads the
 // robot chosen on the robot selection screen ("SelectedHorse"), writes it to
 // the log ("Level set-up: SelectedHorse " + value) and gives the player's
-// robot that robot's looks. Only colours change: the body is the same robot
-// with the same behaviours, physics and tuning whichever robot was chosen.
+// robot that robot's looks. Only the looks change: the body is the same robot
+// with the same bones, colliders, behaviours and tuning whichever robot was
+// chosen.
 //
-// Parts of `robot` whose colour is `bodyColor` take the chosen robot's entry
-// of `bodyColors`, parts coloured `trimColor` its entry of `trimColors`;
-// glowing parts, the hammer and the effects keep theirs. A stored choice
+// Objects under `robot` named in `lookNames` are each one robot's pieces (its
+// helmet, chest and back, shoulders): those named by the chosen robot's entry
+// are switched on, the others off. Parts of `robot` whose colour is
+// `bodyColor` take the chosen robot's entry of `bodyColors`, parts coloured
+// `trimColor` its entry of `trimColors`, glowing parts coloured `glowColor`
+// its entry of `glowColors` (the glow as bright against its colour as it
+// was); other glowing parts, the hammer and the effects keep theirs. A stored choice
 // outside the list, or a robot still locked (above the stored
 // "Playerselect1", clamped as the selection screen does), plays as robot 0,
 // with a log line saying why.
