@@ -210,6 +210,7 @@ struct RenderServer::Impl {
     std::vector<uint32_t> failedSurfaces; // variants that did not build (logged once)
     SurfaceProgram* surface = nullptr;    // the variant in use
     GLuint shadowProg = 0, shadowViewProj = 0;
+    GLuint shadowFadeProg = 0, shadowFadeViewProj = 0; // casters fading through their alpha
     GLuint skyProg = 0;
     GLint skyInvVP = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1, skySunColor = -1, skySunDir = -1,
           skySunCos = -1, skyStars = -1, skyExponent = -1;
@@ -345,11 +346,13 @@ bool RenderServer::Impl::Build() {
     bool surfacesBuilt = true;
     for (int mode = 0; mode < 3; ++mode) surfacesBuilt = BuildSurface(SurfaceKey(mode, true, true, kMaxPointLights, 3)) && surfacesBuilt;
     shadowProg = gl::BuildProgram("shadow", kShadowVertex, kShadowFragment);
+    shadowFadeProg = gl::BuildProgram("shadow fade", kShadowVertex, kShadowFadeFragment);
     skyProg = gl::BuildProgram("sky", kSkyVertex, kSkyFragment);
     particleProg = gl::BuildProgram("particle", kParticleVertex, kParticleFragment);
-    if (!surfacesBuilt || !shadowProg || !skyProg || !particleProg || !sprites.Build()) return false;
+    if (!surfacesBuilt || !shadowProg || !shadowFadeProg || !skyProg || !particleProg || !sprites.Build()) return false;
 
     shadowViewProj = static_cast<GLuint>(glGetUniformLocation(shadowProg, "u_ViewProj"));
+    shadowFadeViewProj = static_cast<GLuint>(glGetUniformLocation(shadowFadeProg, "u_ViewProj"));
 
 
     auto su = [&](const char* n) { return glGetUniformLocation(skyProg, n); };
@@ -420,7 +423,7 @@ bool RenderServer::Impl::Build() {
 void RenderServer::Impl::Release() {
     if (gpu && gl::HasContext() && gl::Generation() == generation) {
         for (const SurfaceProgram& s : surfaces) glDeleteProgram(s.id);
-        for (GLuint p : {shadowProg, skyProg, particleProg})
+        for (GLuint p : {shadowProg, shadowFadeProg, skyProg, particleProg})
             if (p) glDeleteProgram(p);
         GLuint vaos[2] = {emptyVao, quadVao};
         glDeleteVertexArrays(2, vaos);
@@ -433,7 +436,7 @@ void RenderServer::Impl::Release() {
     surfaces.clear();
     failedSurfaces.clear();
     surface = nullptr;
-    shadowProg = skyProg = particleProg = 0;
+    shadowProg = shadowFadeProg = skyProg = particleProg = 0;
     emptyVao = quadVao = quadVbo = instanceVbo = particleVbo = shadowFbo = shadowTex = 0;
     instanceCapacity = 0;
     white.reset();
@@ -534,7 +537,8 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
         const DrawItem& x = items[a].draw;
         const DrawItem& y = items[b].draw;
         bool dx = x.material->doubleSided(), dy = y.material->doubleSided();
-        return std::tie(x.mesh, x.part, dx) < std::tie(y.mesh, y.part, dy);
+        bool fx = x.material->mainColor().a < 1, fy = y.material->mainColor().a < 1; // the fading ones last
+        return std::tie(fx, x.mesh, x.part, dx) < std::tie(fy, y.mesh, y.part, dy);
     });
     stats.shadowCasters += static_cast<int>(order.size());
     stats.shadowPasses++;
@@ -561,11 +565,19 @@ Mat4 RenderServer::Impl::ShadowPass(const CameraParams& cam, float aspect) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         size_t start = 0;
+        bool fadeProgram = false;
         while (start < order.size()) {
             const DrawItem& first = items[order[start]].draw;
             size_t end = start + 1;
+            const bool fading = first.material->mainColor().a < 1;
+            if (fading && !fadeProgram) { // the rest are fading too
+                glUseProgram(shadowFadeProg);
+                glUniformMatrix4fv(static_cast<GLint>(shadowFadeViewProj), 1, GL_FALSE, glm::value_ptr(lightVP));
+                fadeProgram = true;
+            }
             while (end < order.size() && items[order[end]].draw.mesh == first.mesh &&
                    items[order[end]].draw.part == first.part &&
+                   (items[order[end]].draw.material->mainColor().a < 1) == fading &&
                    items[order[end]].draw.material->doubleSided() == first.material->doubleSided())
                 ++end;
             if (first.material->doubleSided()) glDisable(GL_CULL_FACE);

@@ -165,9 +165,15 @@ void main() {
 }
 )GLSL";
 
-// A caster that is fading (its alpha below 1) covers that share of the shadow
-// map's texels in a 4x4 ordered dither, so its shadow fades with it.
 inline constexpr const char* kShadowFragment = R"GLSL(
+layout(location = 0) out vec4 o_Color;
+void main() { o_Color = vec4(1.0); }
+)GLSL";
+
+// A caster that is fading (its alpha below 1) covers that share of the shadow
+// map's texels in a 4x4 ordered dither, so its shadow fades with it. A program
+// of its own: a discard would cost every other caster its early depth test.
+inline constexpr const char* kShadowFadeFragment = R"GLSL(
 in float v_Alpha;
 layout(location = 0) out vec4 o_Color;
 const float kDither[16] = float[16](0.5, 8.5, 2.5, 10.5, 12.5, 4.5, 14.5, 6.5,
