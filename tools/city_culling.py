@@ -50,7 +50,7 @@ def _culled_layer(layer):
 def tag_city(kids):
     """Tags a city environment's pieces for the sphere: buildings, roofs, and every other untagged piece
     with a renderer (scenery), except the ground and the roads."""
-    keep = ("Ground", "Road", "CrossRoad")
+    keep = ("Ground", "Streets")
 
     def walk(o):
         comps = [c["type"] for c in o.get("components", [])]

@@ -24,6 +24,8 @@ RADAR = "templates/scenery/roof_radar.json"
 NEON = ["#ff2a8a", "#22e0ff", "#ffd23a"]  # three colours: each is one draw batch
 WINDOW_DAY = "#7fa6c8"
 WINDOW_NIGHT = "#ffc46a"
+# Box-mapped materials of tools/make_textures.cpp (the renderer's colour tints them).
+CONCRETE, METAL, ROOF = "materials/concrete.json", "materials/metal.json", "materials/roof.json"
 
 
 def _box(name, pos, size, color, rot=(0, 0, 0), collider=True, layer=GROUND, **extra):
@@ -97,10 +99,11 @@ def sliding_door_shop(name, pos, yaw, wall, roof, sign_color):
         ("FrontRight", (3.3, H / 2, D / 2 - 0.25), (3.4, H, 0.5)),
         ("Lintel", (0, 5, D / 2 - 0.25), (3.2, 2, 0.5)),
     ]
-    kids = [_box(n, at(*p), s, wall, rot=(0, yaw, 0)) for n, p, s in parts]
-    kids.append(_box("Roof", at(0, H + 0.25, 0), (W + 0.4, 0.5, D + 0.4), roof, rot=(0, yaw, 0), collider=False))
+    kids = [_box(n, at(*p), s, wall, rot=(0, yaw, 0), material=CONCRETE) for n, p, s in parts]
+    kids.append(_box("Roof", at(0, H + 0.25, 0), (W + 0.4, 0.5, D + 0.4), roof, rot=(0, yaw, 0), collider=False,
+                     material=ROOF))
     door_id = (name + "door").lower()
-    door = _box("Door", at(0, 2, D / 2 - 0.75), (3.4, 4, 0.3), "#8d99a6", rot=(0, yaw, 0))
+    door = _box("Door", at(0, 2, D / 2 - 0.75), (3.4, 4, 0.3), "#c4ccd6", rot=(0, yaw, 0), material=METAL)
     door["id"] = door_id
     door["components"] += [_source(DOOR_SOUND, 0.8), {"type": "DoorHori", "fields": {
         "translateValue": 3.4, "easeTime": 1.2, "ease": "CubicOut", "waitTime": 3}}]
@@ -191,18 +194,18 @@ def level8_gate():
     """The level-8 gate on the way from the spawn point to the city: two leaves 4 m wide between
     pillars and wall stubs, opened by anything that enters the volume round it (the robot, the bike,
     the robots that come for the player) and closed again 3 s after they opened."""
-    wall = "#59606b"
+    wall = "#8a919c"
     kids = [
-        _box("PillarLeft", (-4.6, 3, 0), (1.2, 6, 1.2), wall),
-        _box("PillarRight", (4.6, 3, 0), (1.2, 6, 1.2), wall),
-        _box("WallLeft", (-9.6, 2, 0), (8.8, 4, 0.8), wall),
-        _box("WallRight", (9.6, 2, 0), (8.8, 4, 0.8), wall),
-        _box("Lintel", (0, 6.4, 0), (10.4, 0.8, 1.2), wall, collider=False),
+        _box("PillarLeft", (-4.6, 3, 0), (1.2, 6, 1.2), wall, material=CONCRETE),
+        _box("PillarRight", (4.6, 3, 0), (1.2, 6, 1.2), wall, material=CONCRETE),
+        _box("WallLeft", (-9.6, 2, 0), (8.8, 4, 0.8), wall, material=CONCRETE),
+        _box("WallRight", (9.6, 2, 0), (8.8, 4, 0.8), wall, material=CONCRETE),
+        _box("Lintel", (0, 6.4, 0), (10.4, 0.8, 1.2), wall, collider=False, material=METAL),
         neon("GateLight", (0, 6.4, -0.65), (6, 0.35, 0.1), NEON[2]),
     ]
     # The left leaf slides along its -X axis (to -x); the right one is turned round, so its -X is +x.
     for side, x, yaw in (("Left", -2, 0), ("Right", 2, 180)):
-        leaf = _box("Leaf" + side, (x, 2.2, 0), (4, 4.4, 0.3), "#8a4fd8", rot=(0, yaw, 0))
+        leaf = _box("Leaf" + side, (x, 2.2, 0), (4, 4.4, 0.3), "#a06ae6", rot=(0, yaw, 0), material=METAL)
         leaf["id"] = "gateleaf" + side.lower()
         leaf["components"] += [_source(DOOR_SOUND, 0.9), {"type": "DoorHori", "fields": {
             "translateValue": 4, "easeTime": 1.5, "ease": "BounceOut", "waitTime": 3}}]

@@ -138,11 +138,54 @@ def volume(name, pos, size, behaviour, fields=None, marker=None):
 ARENA = (45, 70)  # half extents (x, z) of the open ground in the middle: spawns and fights
 
 
+# The cities' looks: box-mapped materials over the atlases of tools/make_textures.cpp. Boxes of any size
+# share one material (the window grid and the paving keep their size in metres), and each look is one
+# instanced draw; a renderer's colour tints its material.
+FACADE, FACADE_LIT, ROOF = "materials/facade.json", "materials/facade_night.json", "materials/roof.json"
+ROAD, JUNCTION, PAVEMENT, PLAZA = ("materials/road.json", "materials/junction.json", "materials/pavement.json",
+                                   "materials/plaza.json")
+BLOCK = 48    # metres from one block's middle to the next
+STREET = 18   # the road's width, kerb to kerb
+SQUARE = 63   # half extent of the square in the middle (the arena's blocks), paved, without streets
+
+
+def streets():
+    """A grid of streets midway between the blocks: roads 18 m wide along x and z, a junction with zebra
+    crossings where they meet, and a pavement slab (kerb stones along its sides) under every block; the
+    square in the middle is left open. Flat pieces without colliders, never culled."""
+    lines = [BLOCK // 2 + BLOCK * k for k in range(-6, 6)]  # -264 .. 264
+    reach = lines[-1] + STREET / 2
+    kids = []
+    for k, c in enumerate(lines):
+        for axis in ("x", "z"):
+            # Along the other axis, cut where the street would cross the square.
+            spans = [(-reach, reach)] if abs(c) > SQUARE else [(-reach, -SQUARE), (SQUARE, reach)]
+            for m, (a, b) in enumerate(spans):
+                mid, length = (a + b) / 2, b - a
+                pos = (c, 0.01, mid) if axis == "x" else (mid, 0.01, c)
+                # The road's markings run along its local z: a street along x is turned a quarter.
+                kids.append(box("Road%s%d_%d" % (axis.upper(), k, m), pos, (STREET, 0.02, length), "#ffffff",
+                                rot=(0, 0 if axis == "x" else 90, 0), collider=False, material=ROAD))
+    for i, x in enumerate(lines):
+        for j, z in enumerate(lines):
+            if abs(x) < SQUARE and abs(z) < SQUARE:
+                continue
+            kids.append(box("Junction%d_%d" % (i, j), (x, 0.02, z), (STREET, 0.02, STREET), "#ffffff",
+                            collider=False, material=JUNCTION))
+    side = BLOCK - STREET
+    for gx in range(-5, 6):
+        for gz in range(-5, 6):
+            x, z = gx * BLOCK, gz * BLOCK
+            if abs(x) < SQUARE and abs(z) < SQUARE:
+                continue
+            kids.append(box("Pavement%d_%d" % (gx + 5, gz + 5), (x, 0.05, z), (side, 0.1, side), "#ffffff",
+                            collider=False, material=PAVEMENT))
+    return {"name": "Streets", "children": kids}
+
+
 def city(name, ground, walls, roofs, lit, seed):
     rnd = random.Random(seed)
-    kids = [box("Ground", (0, -0.5, 0), (600, 1, 600), ground),
-            box("Road", (0, 0.01, 0), (18, 0.02, 600), "#2a2d33", collider=False),
-            box("CrossRoad", (0, 0.01, 0), (600, 0.02, 18), "#2a2d33", collider=False)]
+    kids = [box("Ground", (0, -0.5, 0), (600, 1, 600), ground, material=PLAZA), streets()]
     n = 0
     blocks = []  # (number, x, z, width, height, depth) of each building
     for gx in range(-5, 6):
@@ -155,9 +198,11 @@ def city(name, ground, walls, roofs, lit, seed):
             h = rnd.uniform(12, 60)
             w, d = rnd.uniform(14, 26), rnd.uniform(14, 26)
             n += 1
-            extra = {"emissionEnabled": True, "emission": lit} if lit and rnd.random() < 0.5 else {}
-            kids.append(box("Building%d" % n, (x, h / 2, z), (w, h, d), rnd.choice(walls), **extra))
-            kids.append(box("Roof%d" % n, (x, h + 0.4, z), (w * 0.8, 0.8, d * 0.8), roofs, collider=False))
+            # At night about half the buildings have windows lit (those the atlas marks).
+            facade = FACADE_LIT if lit and rnd.random() < 0.5 else FACADE
+            kids.append(box("Building%d" % n, (x, h / 2, z), (w, h, d), rnd.choice(walls), material=facade))
+            kids.append(box("Roof%d" % n, (x, h + 0.4, z), (w * 0.8, 0.8, d * 0.8), roofs, collider=False,
+                            material=ROOF))
             blocks.append((n, x, z, w, h, d))
     kids += city_scenery(blocks, walls, roofs, lit, seed)
     # Far buildings, roofs and scenery fade out around the main camera (tools/city_culling.py).
@@ -178,8 +223,9 @@ def snowfield(name, seed):
 def write_environments():
     os.makedirs(ENVIRONMENTS, exist_ok=True)
     envs = [
-        ("DayCity", city("DayCity", "#7d8a72", ["#9aa3ad", "#b4aa98", "#8a96a8", "#c2c6cc"], "#5e6670", None, 11)),
-        ("NightCity", city("NightCity", "#2c3238", ["#3a4250", "#2e3440", "#454b58"], "#1c2026", "#ffd27a", 12)),
+        # Ground, walls and roofs tint the textured materials (white shows the texture as it is).
+        ("DayCity", city("DayCity", "#c9c5b8", ["#b9c0c8", "#d6ccb8", "#a9b4c4", "#e2e4e8"], "#a2a8b0", None, 11)),
+        ("NightCity", city("NightCity", "#6a707a", ["#5a6272", "#4e5464", "#656b78"], "#4a505a", "#ffd27a", 12)),
         ("DesertCanyon", canyon("DesertCanyon", 13)),
         ("SnowField", snowfield("SnowField", 14)),
     ]

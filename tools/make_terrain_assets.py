@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes the open-terrain assets of the desert canyon and the snow field:
 their heightmaps (greyscale PNG, red = height), colour maps (the far texture,
-once over the whole terrain) and detail textures (the near texture, many
-repeats), the scenery pieces scattered over them (models with a palette
-texture, and their templates), all from seeded noise: no source art.
+once over the whole terrain, with the canyon's rock strata by height), the
+scenery pieces scattered over them (models with a palette texture, and their
+templates), all from seeded noise: no source art. The detail textures (the
+near texture, many repeats: sand ripples or snow with sparkle on level ground,
+rock on steep ground) come from tools/make_textures.cpp.
 
 The gameplay scene generator builds the environments' terrain objects with
 desert_terrain() and snow_terrain() below. Run from the project root:
@@ -163,18 +165,25 @@ def mix(a, b, t):
     return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
 
 
-def colour_map(height, top, palette, seed, size=256):
-    """The far texture: one texel per 2.3 m, coloured by height, slope and noise."""
+COLOUR_SIZE = 512  # texels across the colour maps: 1.2 m each, fine enough for the strata
+
+
+def colour_map(height, top, palette, seed, size=COLOUR_SIZE):
+    """The far texture, coloured by height, slope and noise."""
     rows = []
     step = SIZE / size
+    # Heights at the texel centres and one texel beyond each edge (the slope takes the neighbours').
+    grid = [[height(-SIZE / 2 + (i - 0.5) * step, SIZE / 2 - (j - 0.5) * step) for i in range(size + 2)]
+            for j in range(size + 2)]
     for j in range(size):
         z = SIZE / 2 - (j + 0.5) * step
         row = []
+        above, here, below = grid[j], grid[j + 1], grid[j + 2]
         for i in range(size):
             x = -SIZE / 2 + (i + 0.5) * step
-            h = height(x, z)
-            gx = (height(x + step, z) - height(x - step, z)) / (2 * step)
-            gz = (height(x, z + step) - height(x, z - step)) / (2 * step)
+            h = here[i + 1]
+            gx = (here[i + 2] - here[i]) / (2 * step)
+            gz = (above[i + 1] - below[i + 1]) / (2 * step)
             slope = math.degrees(math.atan(math.hypot(gx, gz)))
             c = palette(x, z, h / top, slope, fbm(x / 18.0, z / 18.0, seed, 3))
             row.extend(max(0, min(255, int(round(v * 255)))) for v in c)
@@ -182,12 +191,26 @@ def colour_map(height, top, palette, seed, size=256):
     return rows
 
 
+# The canyon's rock layers from the foot up: (thickness in metres, colour), repeating.
+STRATA = [(3.5, (0.58, 0.31, 0.19)), (1.6, (0.76, 0.55, 0.34)), (4.2, (0.66, 0.40, 0.26)),
+          (1.2, (0.84, 0.72, 0.54)), (2.8, (0.50, 0.30, 0.21)), (2.2, (0.72, 0.47, 0.33))]
+STRATA_CYCLE = sum(t for t, _ in STRATA)
+
+
 def desert_palette(x, z, h, slope, n):
     sand = mix((0.80, 0.64, 0.42), (0.86, 0.71, 0.48), n)
-    # Strata of the walls: bands by height, redder low, paler high.
-    band = 0.5 + 0.5 * math.sin(h * 38.0 + 3 * n)
-    rock = mix(mix((0.56, 0.33, 0.20), (0.70, 0.47, 0.30), band), (0.62, 0.42, 0.28), n * 0.5)
-    c = mix(sand, rock, smoothstep(16.0, 32.0, slope))
+    # Strata of the walls: layers of their own thickness and colour by height (wavering a little
+    # with the noise), redder low, paler high, each edge softened over half a metre.
+    m = h * DESERT_HEIGHT + 2.2 * (n - 0.5)
+    depth, k = m % STRATA_CYCLE, 0
+    while depth >= STRATA[k][0]:
+        depth -= STRATA[k][0]
+        k += 1
+    layer, below = STRATA[k][1], STRATA[k - 1][1]
+    rock = mix(below, layer, smoothstep(0.0, 0.5, depth))
+    rock = mix(rock, (0.80, 0.62, 0.44), 0.25 * smoothstep(0.55, 1.0, h))
+    rock = tuple(v * (0.92 + 0.16 * n) for v in rock)
+    c = mix(sand, rock, smoothstep(16.0, 30.0, slope))
     # Wind-blown sand on the plateau top.
     if h > 0.6 and slope < 14:
         c = mix(c, (0.76, 0.58, 0.38), 0.6)
@@ -200,28 +223,6 @@ def snow_palette(x, z, h, slope, n):
     shade = mix(snow, (0.56, 0.63, 0.74), smoothstep(0.3, 0.9, 1 - n) * 0.6)   # bluish hollows
     rock = mix((0.42, 0.45, 0.50), (0.58, 0.60, 0.64), n)
     return mix(shade, rock, smoothstep(26.0, 40.0, slope) * (0.4 + 0.6 * smoothstep(0.2, 0.5, h)))
-
-
-def detail(seed, size, kind):
-    """The near texture: a mid-grey detail map (the shader multiplies it over the colour map at 2x)."""
-    rnd = random.Random(seed)
-    grain = [[rnd.random() for _ in range(size)] for _ in range(size)]
-    rows = []
-    for j in range(size):
-        row = []
-        for i in range(size):
-            u, v = i / size, j / size
-            g = grain[j][i] - 0.5
-            if kind == "sand":   # ripples and grain, tiling seamlessly
-                ripple = math.sin(2 * math.pi * (3 * u + 2 * v) + 1.4 * math.sin(2 * math.pi * v) +
-                                  0.8 * math.sin(2 * math.pi * (u - v)))
-                val = 0.5 + 0.022 * ripple + 0.06 * g
-            else:                # snow: soft lumps and sparkle
-                lump = math.sin(2 * math.pi * 2 * u) * math.sin(2 * math.pi * 3 * v)
-                val = 0.5 + 0.03 * lump + 0.035 * g + (0.08 if grain[j][i] > 0.985 else 0)
-            row.append(max(0, min(255, int(round(val * 255)))))
-        rows.append(row)
-    return rows
 
 
 # --------------------------------------------------------------------------- scenery models
@@ -424,14 +425,14 @@ def terrain_object(name, height_png, top, colour_png, detail_png, detail_tiling,
 
 
 def desert_terrain():
-    return terrain_object("Terrain", "desert_height.png", DESERT_HEIGHT, "desert_colour.png", "sand_detail.png", 90, 70, [
+    return terrain_object("Terrain", "desert_height.png", DESERT_HEIGHT, "desert_colour.png", "sand_detail.png", 60, 70, [
         scatter("Rocks", "desert_rock", 70, 131, rotation=(8, 180, 8), scale=(0.6, 2.4), max_slope=30),
         scatter("Cacti", "cactus", 55, 132, rotation=(4, 180, 4), scale=(0.7, 1.3), max_slope=16),
     ])
 
 
 def snow_terrain():
-    return terrain_object("Terrain", "snow_height.png", SNOW_HEIGHT, "snow_colour.png", "snow_detail.png", 70, 70, [
+    return terrain_object("Terrain", "snow_height.png", SNOW_HEIGHT, "snow_colour.png", "snow_detail.png", 60, 70, [
         scatter("Pines", "pine", 90, 141, rotation=(3, 180, 3), scale=(0.7, 1.4), max_slope=24),
         scatter("Rocks", "snow_rock", 35, 142, rotation=(8, 180, 8), scale=(0.6, 2.2), max_slope=35),
         scatter("Ice", "ice", 30, 143, rotation=(6, 180, 6), scale=(0.8, 1.6), max_slope=20),
@@ -446,10 +447,8 @@ def files():
                                          ("snow", snow_height, SNOW_HEIGHT, snow_palette, 6)):
         rows = heights(fn, top)
         out["terrain/%s_height.png" % name] = png(RESOLUTION, RESOLUTION, rows, 1)
-        cmap = colour_map(sampler(rows, top), top, palette, seed)
-        out["terrain/%s_colour.png" % name] = png(256, 256, cmap, 3)
-    out["terrain/sand_detail.png"] = png(128, 128, detail(71, 128, "sand"), 1)
-    out["terrain/snow_detail.png"] = png(128, 128, detail(72, 128, "snow"), 1)
+        cmap = colour_map(sampler(rows, top), top, palette, seed, COLOUR_SIZE)
+        out["terrain/%s_colour.png" % name] = png(COLOUR_SIZE, COLOUR_SIZE, cmap, 3)
     out["terrain/scenery_palette.png"] = palette_png()
     for name, m in (("rock", rock_model(3)), ("cactus", cactus_model()), ("pine", pine_model()),
                     ("ice", ice_model(4))):

@@ -128,6 +128,11 @@ void MeshRenderer::Apply() {
     if (materialAsset) {
         if (auto m = materialAsset.get()) {
             setSharedMaterial(m);
+            // `color` tints the file's material: one look serves renderers of many colours.
+            if (!(color == Color{})) {
+                const Color c = m->mainColor();
+                material()->SetColor("_Color", {c.r * color.r, c.g * color.g, c.b * color.b, c.a * color.a});
+            }
             return;
         }
         Log::Error("MeshRenderer on " + Where(*this) + ": material '" + materialAsset.path +

@@ -8,6 +8,7 @@ namespace ic {
 namespace {
 constexpr const char* kDeclared[] = {"_Color", "_MainTex", "_EmissionColor", "_DyeColor", "_Glossiness"};
 constexpr const char* kTerrainDeclared[] = {"_CentrePoint", "_FarTex", "_BlendDistance"};
+constexpr const char* kBoxProperties[] = {"_BoxSideRect", "_BoxTopRect", "_BoxTiling", "_BoxLayout"};
 } // namespace
 
 bool ParseShaderKind(const std::string& name, ShaderKind& out) {
@@ -59,6 +60,10 @@ void Material::SyncCached(const Prop& p) {
     else if (p.name == "_CentrePoint") centre_ = v;
     else if (p.name == "_Glossiness") gloss_ = v.x;
     else if (p.name == "_BlendDistance") blendDistance_ = v.x;
+    else if (p.name.rfind("_Box", 0) == 0) {
+        for (int i = 0; i < 4; ++i)
+            if (p.name == kBoxProperties[i]) box_[i] = v;
+    }
     else if (p.name == "_MainTex") {
         mainTex_ = p.texture;
         mainST_ = p.st;
@@ -87,6 +92,8 @@ Vec4 Material::GetVector(const std::string& name) const {
     if (name == "_EmissionColor") return emission_.vec();
     if (name == "_DyeColor") return dye_.vec();
     if (name == "_CentrePoint") return centre_;
+    for (int i = 0; i < 4; ++i)
+        if (name == kBoxProperties[i]) return box_[i];
     return Vec4(0);
 }
 
@@ -140,11 +147,13 @@ Vec2 Material::GetTextureOffset(const std::string& name) const {
 void Material::EnableKeyword(const std::string& kw) {
     if (!IsKeywordEnabled(kw)) keywords_.push_back(kw);
     if (kw == "_EMISSION") emissionOn_ = true;
+    if (kw == "_BOXMAP") boxMap_ = true;
 }
 
 void Material::DisableKeyword(const std::string& kw) {
     keywords_.erase(std::remove(keywords_.begin(), keywords_.end(), kw), keywords_.end());
     if (kw == "_EMISSION") emissionOn_ = false;
+    if (kw == "_BOXMAP") boxMap_ = false;
 }
 
 bool Material::IsKeywordEnabled(const std::string& kw) const {

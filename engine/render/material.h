@@ -11,6 +11,23 @@
 //   "_BlendDistance" terrain: metres from "_CentrePoint" where the far texture has
 //                    taken over (the blend starts at half of it), default 60
 //   "_Glossiness"    float 0..1, specular strength
+// Box mapping (keyword "_BOXMAP", a textured Standard or Unlit material): the
+// vertex shader makes the uvs from the object-space position times the
+// object's scale, in metres, so boxes of any size show the texture at one
+// density and share one material (and one instanced draw). The main texture
+// is an atlas; each face takes a cell of it by its dominant axis:
+//   "_BoxSideRect"   vec4 x, y, w, h (uv) of the first cell for the side faces
+//   "_BoxTopRect"    vec4 the same for the top and bottom faces
+//   "_BoxTiling"     vec4 cells per metre: side across, side up, top along x, top along z;
+//                    a side face holds a whole number of cells across and of
+//                    1/rows of a cell up (the face's size rounded), so a window
+//                    grid ends at the corners and below the roof
+//   "_BoxLayout"     vec4 x side styles, y top styles (cells side by side to the
+//                    right of the first, w apart in uv, each object taking one
+//                    by its position), z rows per side cell (storeys); 0 counts as 1
+// The atlas's alpha is then an emission mask (lit windows): "_EmissionColor"
+// is added where it is 1, and the alpha of the surface is "_Color"'s alone.
+// "_MainTex" tiling and offset do not apply to box-mapped faces.
 // Any other name can be stored and read back; the built-in shaders ignore it.
 // HasProperty is true for the properties the shader declares and for any set value.
 #pragma once
@@ -76,6 +93,9 @@ public:
     Vec4 farTextureST() const { return farST_; }
     float blendDistance() const { return blendDistance_; }
     float glossiness() const { return gloss_; }
+    bool boxMapped() const { return boxMap_; }
+    // "_BoxSideRect", "_BoxTopRect", "_BoxTiling", "_BoxLayout" in that order.
+    const Vec4* boxMapping() const { return box_; }
 
 private:
     struct Prop {
@@ -107,6 +127,8 @@ private:
     float blendDistance_ = 60;
     float gloss_ = 0.2f;
     bool emissionOn_ = false;
+    bool boxMap_ = false;
+    Vec4 box_[4] = {Vec4(0, 0, 1, 1), Vec4(0, 0, 1, 1), Vec4(1), Vec4(1, 1, 1, 0)};
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

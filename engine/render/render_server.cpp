@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -108,7 +109,7 @@ struct SurfaceProgram {
     uint32_t lights = ~0u;  // point lights it holds (bit mask over the pass's list), within `pass`
     GLint viewProj, shadowMatrix, mainST, mainTex, shadowMap, lightDir, lightColor, shadowStrength, shadowBias,
         shadowTexel, pointPos, pointColor, ambientSky, ambientGround, cameraPos, fog, fogColor, emission,
-        dye, gloss, centre, terrainParams, farTex, farST;
+        dye, gloss, centre, terrainParams, farTex, farST, boxSide, boxTop, boxTiling, boxLayout;
 };
 
 struct Item {
@@ -131,6 +132,8 @@ struct BatchState {
     const Mesh* mesh = nullptr;
     int part = -1;
     bool receiveShadows = true;
+    bool boxMap = false;          // "_BOXMAP": uvs from the object's size (see material.h)
+    std::array<float, 16> box{}; // its cells, tiling and layout
     // Chosen per camera: whether the sun's shadow map can darken the item, and
     // which of the pass's point lights reach its bounds.
     bool shadowed = false;
@@ -139,7 +142,7 @@ struct BatchState {
     auto Tie() const {
         return std::tie(mode, doubleSided, texture, mesh, part, receiveShadows, shadowed, lights, st.x, st.y, st.z, st.w, emission.x,
                         emission.y, emission.z, dye.x, dye.y, dye.z, gloss, centre.x, centre.y, centre.z, centre.w,
-                        farTexture, farST.x, farST.y, farST.z, farST.w, blendDistance);
+                        farTexture, farST.x, farST.y, farST.z, farST.w, blendDistance, boxMap, box);
     }
     bool operator<(const BatchState& o) const { return Tie() < o.Tie(); }
     bool operator==(const BatchState& o) const { return Tie() == o.Tie(); }
@@ -153,16 +156,21 @@ int ModeOf(ShaderKind k) {
     }
 }
 
-// Surface shader variants: mode (2 bits), textured, shadowed, point lights (4 bits), fog mode (2 bits).
-uint32_t SurfaceKey(int mode, bool textured, bool shadowed, int pointLights, int fog) {
-    return uint32_t(mode & 3) | (textured ? 4u : 0u) | (shadowed ? 8u : 0u) | (uint32_t(pointLights & 15) << 4) |
-           (uint32_t(fog & 3) << 8);
+// Box-mapped atlas uvs (IC_BOXMAP 1), for a textured variant.
+constexpr uint32_t kBoxMapBit = 1u << 13;
+
+// Surface shader variants: mode (2 bits), textured (1, or 2 box-mapped), shadowed, point lights (4 bits),
+// fog mode (2 bits).
+uint32_t SurfaceKey(int mode, int textured, bool shadowed, int pointLights, int fog) {
+    return uint32_t(mode & 3) | (textured ? 4u : 0u) | (textured == 2 ? kBoxMapBit : 0u) | (shadowed ? 8u : 0u) |
+           (uint32_t(pointLights & 15) << 4) | (uint32_t(fog & 3) << 8);
 }
 
 std::string SurfaceVariantDefines(uint32_t key) {
     return "#define IC_MODE " + std::to_string(key & 3) + "\n#define IC_TEXTURED " + std::to_string((key >> 2) & 1) +
            "\n#define IC_SHADOWS " + std::to_string((key >> 3) & 1) + "\n#define IC_POINT_LIGHTS " +
-           std::to_string((key >> 4) & 15) + "\n#define IC_FOG " + std::to_string((key >> 8) & 3) + "\n";
+           std::to_string((key >> 4) & 15) + "\n#define IC_FOG " + std::to_string((key >> 8) & 3) +
+           "\n#define IC_BOXMAP " + std::to_string((key & kBoxMapBit) ? 1 : 0) + "\n";
 }
 
 int FogModeOf(const FogSettings& f) {
@@ -194,6 +202,11 @@ BatchState StateOf(const DrawItem& d) {
         s.farTexture = m.farTexture().get();
         s.farST = s.farTexture ? m.farTextureST() : s.st * 0.25f;
         s.blendDistance = m.blendDistance();
+    }
+    if (s.mode != 2 && m.boxMapped() && s.texture) {
+        s.boxMap = true;
+        const Vec4* b = m.boxMapping();
+        for (int i = 0; i < 16; ++i) s.box[size_t(i)] = b[i / 4][i % 4];
     }
     s.mesh = d.mesh;
     s.part = d.part;
@@ -297,7 +310,8 @@ SurfaceProgram* RenderServer::Impl::BuildSurface(uint32_t key) {
         if (s.key == key) return &s;
     if (std::find(failedSurfaces.begin(), failedSurfaces.end(), key) != failedSurfaces.end()) return nullptr;
     const std::string fragment = SurfaceVariantDefines(key) + shaders::kSurfaceFragment;
-    const GLuint id = gl::BuildProgram("surface", shaders::kSurfaceVertex, fragment);
+    const std::string vertex = SurfaceVariantDefines(key) + shaders::kSurfaceVertex;
+    const GLuint id = gl::BuildProgram("surface", vertex, fragment);
     if (!id) {
         failedSurfaces.push_back(key);
         return nullptr;
@@ -330,6 +344,10 @@ SurfaceProgram* RenderServer::Impl::BuildSurface(uint32_t key) {
     s.terrainParams = u("u_TerrainParams");
     s.farTex = u("u_FarTex");
     s.farST = u("u_FarST");
+    s.boxSide = u("u_BoxSide");
+    s.boxTop = u("u_BoxTop");
+    s.boxTiling = u("u_BoxTiling");
+    s.boxLayout = u("u_BoxLayout");
     glUseProgram(id);
     glUniform1i(s.mainTex, 0);
     glUniform1i(s.shadowMap, 1);
@@ -345,6 +363,7 @@ bool RenderServer::Impl::Build() {
     // The widest variant of each mode, so that a fault in the shader shows at start-up.
     bool surfacesBuilt = true;
     for (int mode = 0; mode < 3; ++mode) surfacesBuilt = BuildSurface(SurfaceKey(mode, true, true, kMaxPointLights, 3)) && surfacesBuilt;
+    surfacesBuilt = BuildSurface(SurfaceKey(0, 2, true, kMaxPointLights, 3)) && surfacesBuilt; // box-mapped
     shadowProg = gl::BuildProgram("shadow", kShadowVertex, kShadowFragment);
     shadowFadeProg = gl::BuildProgram("shadow fade", kShadowVertex, kShadowFadeFragment);
     skyProg = gl::BuildProgram("sky", kSkyVertex, kSkyFragment);
@@ -664,7 +683,7 @@ void RenderServer::Impl::SetSurfaceLights(SurfaceProgram& s, uint32_t mask) {
 }
 
 bool RenderServer::Impl::UseSurface(const BatchState& st) {
-    const bool textured = st.mode == 2 || (st.texture && st.texture->GlId());
+    const int textured = st.mode == 2 || (st.texture && st.texture->GlId()) ? (st.boxMap ? 2 : 1) : 0;
     const int lights = std::popcount(st.lights);
     SurfaceProgram* s = BuildSurface(SurfaceKey(st.mode, textured, st.shadowed, lights, frame.fog));
     if (!s) return false;
@@ -689,6 +708,12 @@ void RenderServer::Impl::SetSurfaceState(const BatchState& st) {
     glUniform3fv(s.dye, 1, glm::value_ptr(st.dye));
     glUniform1f(s.gloss, st.gloss);
     glUniform4fv(s.centre, 1, glm::value_ptr(st.centre));
+    if (st.boxMap) {
+        glUniform4fv(s.boxSide, 1, &st.box[0]);
+        glUniform4fv(s.boxTop, 1, &st.box[4]);
+        glUniform4fv(s.boxTiling, 1, &st.box[8]);
+        glUniform4fv(s.boxLayout, 1, &st.box[12]);
+    }
     GLuint tex = st.texture && st.texture->GlId() ? st.texture->GlId() : white->GlId();
     if (st.mode == 2) {
         const bool colourMap = st.farTexture && st.farTexture->GlId();

@@ -8,8 +8,9 @@
 //
 // MeshRenderer fields: `mesh` is a primitive name ("Box"/"Cube", "Sphere",
 // "Capsule", "Cylinder", "Cone", "Plane", "Quad") or a model asset path
-// ("models/ramp.json"); `material` a material file (optional); without one the
-// material is built from the inline fields (`color`, `texture`, `tiling`,
+// ("models/ramp.json"); `material` a material file (optional), which `color`
+// tints (multiplies its "_Color"; white leaves it shared as it is); without one
+// the material is built from the inline fields (`color`, `texture`, `tiling`,
 // `offset`, `emission` with `emissionEnabled`, `dyeColor`, `glossiness`,
 // `shader`, `blend`, `doubleSided`).
 #pragma once

@@ -10,7 +10,10 @@ namespace ic::shaders {
 //   IC_MODE 0 lit, 1 unlit, 2 terrain;  IC_TEXTURED 0 when the main texture is
 //   plain white;  IC_SHADOWS 0 when nothing drawn can lie in the sun's shadow
 //   map;  IC_POINT_LIGHTS 0..8 point lights reaching the draws (u_PointPos/
-//   u_PointColor in the order given);  IC_FOG 0 off, 1 linear, 2 exp, 3 exp2.
+//   u_PointColor in the order given);  IC_FOG 0 off, 1 linear, 2 exp, 3 exp2;
+//   IC_BOXMAP 1 for box-mapped atlas materials (see material.h: the vertex
+//   shader, which gets the same defines, makes the uvs in metres and picks
+//   the atlas cell; the fragment shader wraps within it).
 // Each variant computes exactly what the general shader computed for such draws.
 inline constexpr const char* kSurfaceVertex = R"GLSL(
 layout(location = 0) in vec3 a_Position;
@@ -30,6 +33,36 @@ out vec2 v_UV;
 out vec2 v_UV0;
 out vec4 v_Color;
 out vec4 v_ShadowPos;
+#if IC_BOXMAP
+uniform vec4 u_BoxSide;   // atlas cell of the side faces (x, y, w, h)
+uniform vec4 u_BoxTop;    // of the top and bottom faces
+uniform vec4 u_BoxTiling; // cells per metre: side across, side up, top x, top z
+uniform vec4 u_BoxLayout; // side styles, top styles, rows per side cell, uv step between styles
+flat out vec4 v_BoxRect;
+// Uvs in cells from the object-space position scaled to metres (the unit
+// box's low corner at 0), by the face's dominant axis; the object's position
+// picks its style (a cell to the right of the first).
+void BoxMap(vec3 size, mat4 model) {
+    vec3 p = (a_Position + 0.5) * size;
+    vec3 an = abs(a_Normal);
+    float pick = fract(sin(dot(floor(model[3].xz + 0.5), vec2(12.9898, 78.233))) * 43758.5453);
+    if (an.y > max(an.x, an.z)) {
+        v_UV = p.xz * u_BoxTiling.zw;
+        v_BoxRect = u_BoxTop;
+        v_BoxRect.x += floor(pick * max(u_BoxLayout.y, 1.0)) * u_BoxLayout.w;
+    } else {
+        bool alongZ = an.x > an.z;
+        float width = alongZ ? size.z : size.x;
+        float across = max(1.0, floor(width * u_BoxTiling.x + 0.5));
+        float rows = max(u_BoxLayout.z, 1.0);
+        float up = max(1.0, floor(size.y * u_BoxTiling.y * rows + 0.5)) / rows;
+        v_UV = vec2((alongZ ? p.z : p.x) / max(width, 1e-4) * across, p.y / max(size.y, 1e-4) * up);
+        v_BoxRect = u_BoxSide;
+        v_BoxRect.x += floor(pick * max(u_BoxLayout.x, 1.0)) * u_BoxLayout.w;
+        v_UV.x += floor(pick * 61.0); // whole cells: the same texels, other lit storeys
+    }
+}
+#endif
 void main() {
     mat4 model = mat4(a_M0, a_M1, a_M2, a_M3);
     vec4 wp = model * vec4(a_Position, 1.0);
@@ -38,7 +71,11 @@ void main() {
     mat3 m3 = mat3(model);
     vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
     v_Normal = m3 * (a_Normal / max(s2, vec3(1e-12)));
+#if IC_BOXMAP
+    BoxMap(sqrt(s2), model);
+#else
     v_UV = a_UV * u_MainST.xy + u_MainST.zw;
+#endif
     v_UV0 = a_UV;
     v_Color = a_Color;
     v_WorldPos = wp.xyz;
@@ -54,6 +91,10 @@ in vec2 v_UV;
 in vec2 v_UV0;
 in vec4 v_Color;
 in vec4 v_ShadowPos;
+#if IC_BOXMAP
+flat in vec4 v_BoxRect;
+uniform vec4 u_BoxLayout;
+#endif
 uniform sampler2D u_MainTex;
 uniform sampler2D u_FarTex;    // terrain: the far ground
 uniform sampler2DShadow u_ShadowMap;
@@ -92,7 +133,16 @@ float ShadowFactor(vec3 n) {
 void main() {
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
-#if IC_TEXTURED || IC_MODE == 2
+#if IC_BOXMAP
+    // Wrapped within the atlas cell; the mip level follows the unwrapped uvs
+    // (no seam at the cell's edges), its footprint kept within the cells'
+    // 16-texel gutters.
+    vec2 gutter = 16.0 / vec2(textureSize(u_MainTex, 0));
+    vec2 gx = dFdx(v_UV) * v_BoxRect.zw, gy = dFdy(v_UV) * v_BoxRect.zw;
+    gx *= min(1.0, gutter.x / max(length(gx), 1e-8));
+    gy *= min(1.0, gutter.y / max(length(gy), 1e-8));
+    vec4 tex = textureGrad(u_MainTex, v_BoxRect.xy + fract(v_UV) * v_BoxRect.zw, gx, gy);
+#elif IC_TEXTURED || IC_MODE == 2
     vec4 tex = texture(u_MainTex, v_UV);
 #else
     vec4 tex = vec4(1.0); // what the plain white texture gives
@@ -102,12 +152,17 @@ void main() {
         // Near the centre point the detail texture, far from it the far ground.
         vec4 far = texture(u_FarTex, v_UV0 * u_FarST.xy + u_FarST.zw);
         vec4 nearColour = tex;
-        if (u_TerrainParams.x > 0.5) nearColour = vec4(far.rgb * tex.rgb * 2.0, far.a);
+        // A detail map's red channel is for level ground, its green for steep (rock).
+        float detail = mix(tex.g, tex.r, smoothstep(0.62, 0.82, n.y));
+        if (u_TerrainParams.x > 0.5) nearColour = vec4(far.rgb * detail * 2.0, far.a);
         float d = distance(v_WorldPos, u_Centre.xyz);
         tex = mix(nearColour, far, smoothstep(u_TerrainParams.y * 0.5, u_TerrainParams.y, d));
     }
 #endif
     vec4 albedo = tex * v_Color * vec4(u_Dye, 1.0);
+#if IC_BOXMAP
+    albedo.a = v_Color.a; // the atlas's alpha is the emission mask
+#endif
     vec3 col;
 #if IC_MODE == 1
     col = albedo.rgb;
@@ -132,7 +187,17 @@ void main() {
         col = albedo.rgb * light + spec;
     }
 #endif
+#if IC_BOXMAP
+    {
+        // The atlas marks the windows that can be lit; each storey of each cell column is lit or
+        // not on its own, so the lights do not repeat with the cells.
+        vec2 storey = floor(v_UV * vec2(1.0, max(u_BoxLayout.z, 1.0)));
+        float on = step(0.45, fract(sin(dot(storey, vec2(12.9898, 78.233))) * 43758.5453));
+        col += u_Emission * (tex.a * on);
+    }
+#else
     col += u_Emission;
+#endif
 #if IC_FOG
     {
         float dist = length(u_CameraPos - v_WorldPos);

@@ -25,6 +25,17 @@ std::vector<float> PositionOf(const GameRun& r, const std::string& tail) {
     return {};
 }
 
+// The material file of the renderer on the object whose path ends with `tail`.
+std::string RendererMaterial(const GameRun& r, const std::string& tail) {
+    for (auto& o : r.dump["objects"]) {
+        const std::string path = o["path"];
+        if (path.size() < tail.size() || path.compare(path.size() - tail.size(), tail.size(), tail) != 0) continue;
+        for (auto& c : o["components"])
+            if (c["type"] == "MeshRenderer") return c["fields"]["material"].get<std::string>();
+    }
+    return "(no renderer)";
+}
+
 class CityScenery : public HeadlessGame {
   protected:
     // Level index 4 in the first environment; play pressed at frame 12 (the game froze at 0.5 s),
@@ -46,6 +57,19 @@ TEST_F(CityScenery, TheRobotWalksIntoTheShopDoorsVolumeAndTheDoorOpensThenCloses
     ASSERT_EQ(closed.size(), 3u) << "no shop door in the city";
     // Scenery that turns and lights: rotators on the roofs, the radar dishes placed by their spawners.
     EXPECT_GT(before.dump["render"]["emissive_lights"].get<int>(), 0);
+    // The city's looks: buildings, roofs and streets wear the generated box-mapped materials, and
+    // every material and texture of them loaded (a loader names the file it cannot read).
+    for (const auto& [tail, material] : {std::pair{"DayCity/Building1", "materials/facade.json"},
+                                         std::pair{"DayCity/Roof1", "materials/roof.json"},
+                                         std::pair{"DayCity/Streets/Junction0_0", "materials/junction.json"},
+                                         std::pair{"DayCity/Ground", "materials/plaza.json"}}) {
+        EXPECT_EQ(RendererMaterial(before, tail), material) << tail;
+    }
+    for (const auto& line : before.dump["log"]) {
+        const std::string text = line;
+        EXPECT_EQ(text.find("could not be loaded"), std::string::npos) << text;
+        EXPECT_EQ(text.find("cannot open"), std::string::npos) << text;
+    }
 
     // The robot reaches the volume (x -10 to -5 in front of the door) and the door slides open.
     const GameRun open = Walk(170, 150);
