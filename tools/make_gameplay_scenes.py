@@ -220,6 +220,28 @@ def snowfield(name, seed):
     return {"name": name, "children": [snow_terrain()]}
 
 
+# Each environment's light: its sky (the engine's sky presets "SpaceScene1".."4", which the sky switcher shows
+# too), an ambient that matches that sky (from above) and its ground (from below), the sun's tint and distance
+# fog in the colour of the sky's horizon (the sky fades into it there): a light haze over the day city, dark blue
+# over the night city, warm dust over the desert, white-blue over the snow. Colours in sRGB; the fog reaches
+# about two thirds by 150 m, where the cities' culling sphere fades buildings out.
+LIGHT = [
+    dict(sky="SpaceScene1", fogColor="#c9d9e6", fogDensity=0.0062, ambientSkyColor="#9eb3cc",
+         ambientGroundColor="#6b665c", sunTint="#ffffff"),
+    dict(sky="SpaceScene2", fogColor="#1a2440", fogDensity=0.0085, ambientSkyColor="#42507c",
+         ambientGroundColor="#22222e", sunTint="#7384b8"),
+    dict(sky="SpaceScene3", fogColor="#dbbd94", fogDensity=0.0055, ambientSkyColor="#b3ad9e",
+         ambientGroundColor="#997a57", sunTint="#fff2dc"),
+    dict(sky="SpaceScene4", fogColor="#e0ebf7", fogDensity=0.005, ambientSkyColor="#a8bddb",
+         ambientGroundColor="#b3bdcc", sunTint="#f8fbff"),
+]
+
+
+def render_settings(i):
+    fields = dict(LIGHT[i], fog=True, fogMode="ExponentialSquared", ambientIntensity=1)
+    return {"type": "RenderSettings", "fields": fields}
+
+
 def write_environments():
     os.makedirs(ENVIRONMENTS, exist_ok=True)
     envs = [
@@ -235,6 +257,7 @@ def write_environments():
         root.setdefault("children", []).append(music_scene.music("battle_city" if i < 2 else "battle_open"))
         root.setdefault("components", []).append(  # and its ground underfoot
             {"type": "FootstepSurface", "fields": {"footstep": "sounds/%s.wav" % ("step_hard", "step_hard", "step_sand", "step_snow")[i]}})
+        root["components"].append(render_settings(i))  # and its light
         path = "templates/environments/env%d_%s.json" % (i, name)
         OUTPUT[path] = json.dumps(root, indent=1) + "\n"
         paths.append(path)

@@ -407,6 +407,7 @@ void RenderSettings::Apply() const {
     env.ambientSky = ambientSkyColor;
     env.ambientGround = ambientGroundColor;
     env.ambientIntensity = std::max(ambientIntensity, 0.0f);
+    env.sunTint = sunTint;
 }
 
 // ---------------------------------------------------------------------------
@@ -550,7 +551,8 @@ void RegisterRenderTypes() {
         .Field("fogEndDistance", &RenderSettings::fogEndDistance, AtLeast(0).Unit("m"))
         .Field("ambientSkyColor", &RenderSettings::ambientSkyColor)
         .Field("ambientGroundColor", &RenderSettings::ambientGroundColor)
-        .Field("ambientIntensity", &RenderSettings::ambientIntensity, AtLeast(0));
+        .Field("ambientIntensity", &RenderSettings::ambientIntensity, AtLeast(0))
+        .Field("sunTint", &RenderSettings::sunTint);
 
     r.Component<SkySwitcher>("SkySwitcher")
         .Field("skies", &SkySwitcher::skies)

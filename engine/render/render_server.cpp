@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl_util.h"
+#include "engine/render/linear_colour.h"
 #include "engine/render/shaders.h"
 #include "engine/render/sprite_pass.h"
 
@@ -29,13 +30,13 @@ void RenderTarget::Release() {
         GLuint f = fbo_, c = color_, d = depth_;
         glDeleteFramebuffers(1, &f);
         glDeleteTextures(1, &c);
-        glDeleteRenderbuffers(1, &d);
+        if (d) glDeleteRenderbuffers(1, &d);
     }
     fbo_ = color_ = depth_ = 0;
     width_ = height_ = 0;
 }
 
-bool RenderTarget::Create(int width, int height) {
+bool RenderTarget::Create(int width, int height, TargetFormat format, bool depth, bool quiet) {
     Release();
     if (!gl::HasContext() || width <= 0 || height <= 0) return false;
     GLuint f = 0, c = 0, d = 0;
@@ -43,28 +44,46 @@ bool RenderTarget::Create(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, f);
     glGenTextures(1, &c);
     glBindTexture(GL_TEXTURE_2D, c);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    switch (format) {
+    case TargetFormat::Rgba16F:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+        break;
+    case TargetFormat::R11G11B10F:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R11F_G11F_B10F, width, height, 0, GL_RGB,
+                     GL_UNSIGNED_INT_10F_11F_11F_REV, nullptr);
+        break;
+    case TargetFormat::Rgb10A2:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB10_A2, width, height, 0, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV,
+                     nullptr);
+        break;
+    default: glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr); break;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c, 0);
-    glGenRenderbuffers(1, &d);
-    glBindRenderbuffer(GL_RENDERBUFFER, d);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d);
+    if (depth) {
+        glGenRenderbuffers(1, &d);
+        glBindRenderbuffer(GL_RENDERBUFFER, d);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d);
+    }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    while (glGetError() != GL_NO_ERROR) status = GL_FRAMEBUFFER_UNSUPPORTED; // a format the GPU refused
     fbo_ = f;
     color_ = c;
     depth_ = d;
     width_ = width;
     height_ = height;
+    format_ = format;
     generation_ = gl::Generation();
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        Log::Error("RenderTarget: framebuffer of " + std::to_string(width) + "x" + std::to_string(height) +
-                   " is incomplete");
+        if (!quiet)
+            Log::Error("RenderTarget: framebuffer of " + std::to_string(width) + "x" + std::to_string(height) +
+                       " (format " + std::to_string(int(format)) + ") is incomplete");
         Release();
         return false;
     }
@@ -166,9 +185,18 @@ uint32_t SurfaceKey(int mode, int textured, bool shadowed, int pointLights, int 
            (uint32_t(pointLights & 15) << 4) | (uint32_t(fog & 3) << 8);
 }
 
+// Soft shadow edges (IC_SHADOWS 2 instead of 1) for a shadowed variant.
+constexpr uint32_t kSoftShadowBit = 1u << 12;
+
+// Emission is authored as a display colour; in linear light it is this many
+// times brighter than a white surface under the sun, so that it glows
+// (bloom) and stays bright through the tone map's shoulder.
+constexpr float kEmissionHdr = 2.5f;
+
 std::string SurfaceVariantDefines(uint32_t key) {
+    const int shadows = (key >> 3) & 1 ? ((key & kSoftShadowBit) ? 2 : 1) : 0;
     return "#define IC_MODE " + std::to_string(key & 3) + "\n#define IC_TEXTURED " + std::to_string((key >> 2) & 1) +
-           "\n#define IC_SHADOWS " + std::to_string((key >> 3) & 1) + "\n#define IC_POINT_LIGHTS " +
+           "\n#define IC_SHADOWS " + std::to_string(shadows) + "\n#define IC_POINT_LIGHTS " +
            std::to_string((key >> 4) & 15) + "\n#define IC_FOG " + std::to_string((key >> 8) & 3) +
            "\n#define IC_BOXMAP " + std::to_string((key & kBoxMapBit) ? 1 : 0) + "\n";
 }
@@ -226,7 +254,7 @@ struct RenderServer::Impl {
     GLuint shadowFadeProg = 0, shadowFadeViewProj = 0; // casters fading through their alpha
     GLuint skyProg = 0;
     GLint skyInvVP = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1, skySunColor = -1, skySunDir = -1,
-          skySunCos = -1, skyStars = -1, skyExponent = -1;
+          skySunCos = -1, skyStars = -1, skyExponent = -1, skyFogColor = -1, skyFogAmount = -1;
     GLuint particleProg = 0;
     GLint pViewProj = -1, pRight = -1, pUp = -1, pTex = -1, pHasTex = -1, pTint = -1;
     GLuint emptyVao = 0, quadVao = 0, quadVbo = 0, instanceVbo = 0, particleVbo = 0;
@@ -259,6 +287,7 @@ struct RenderServer::Impl {
         Mat4 viewProj{1}, shadowMatrix{1};
         Vec3 cameraPos{0};
         bool shadowsOn = false;
+        bool softShadows = false; // the sun's shadows with soft edges
         int fog = 0;
         std::vector<PointLight> lights; // the nearest to the camera, nearest first
     } frame;
@@ -362,7 +391,8 @@ bool RenderServer::Impl::Build() {
     using namespace shaders;
     // The widest variant of each mode, so that a fault in the shader shows at start-up.
     bool surfacesBuilt = true;
-    for (int mode = 0; mode < 3; ++mode) surfacesBuilt = BuildSurface(SurfaceKey(mode, true, true, kMaxPointLights, 3)) && surfacesBuilt;
+    for (int mode = 0; mode < 3; ++mode)
+        surfacesBuilt = BuildSurface(SurfaceKey(mode, true, true, kMaxPointLights, 3) | kSoftShadowBit) && surfacesBuilt;
     surfacesBuilt = BuildSurface(SurfaceKey(0, 2, true, kMaxPointLights, 3)) && surfacesBuilt; // box-mapped
     shadowProg = gl::BuildProgram("shadow", kShadowVertex, kShadowFragment);
     shadowFadeProg = gl::BuildProgram("shadow fade", kShadowVertex, kShadowFadeFragment);
@@ -384,6 +414,8 @@ bool RenderServer::Impl::Build() {
     skySunCos = su("u_SunCos");
     skyStars = su("u_Stars");
     skyExponent = su("u_Exponent");
+    skyFogColor = su("u_FogColor");
+    skyFogAmount = su("u_FogAmount");
 
     auto pu = [&](const char* n) { return glGetUniformLocation(particleProg, n); };
     pViewProj = pu("u_ViewProj");
@@ -502,7 +534,8 @@ namespace {
 void PushInstance(std::vector<float>& out, const Mat4& m, Color c) {
     const float* p = glm::value_ptr(m);
     out.insert(out.end(), p, p + 16);
-    out.insert(out.end(), {c.r, c.g, c.b, c.a});
+    const Vec3 l = LinearRgb(c); // instance colours reach the shader in linear light
+    out.insert(out.end(), {l.x, l.y, l.z, c.a});
 }
 } // namespace
 
@@ -619,6 +652,7 @@ void RenderServer::Impl::BeginSurfaceFrame(const CameraParams& cam, const Mat4& 
     frame.shadowMatrix = shadowMatrix;
     frame.cameraPos = cam.position;
     frame.shadowsOn = shadowsOn;
+    frame.softShadows = shadowsOn && hasSun && sun.softShadows;
     frame.fog = FogModeOf(env.fog);
     // The nearest point lights to the camera.
     std::vector<const PointLight*> pl;
@@ -644,19 +678,21 @@ void RenderServer::Impl::SetSurfaceFrameUniforms(const SurfaceProgram& s) {
     glUniformMatrix4fv(s.viewProj, 1, GL_FALSE, glm::value_ptr(frame.viewProj));
     glUniformMatrix4fv(s.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame.shadowMatrix));
     Vec3 toLight = hasSun ? -SafeNormalize(sun.direction) : Vec3(0, 1, 0);
-    Vec3 lc = hasSun ? Vec3(sun.color.r, sun.color.g, sun.color.b) * sun.intensity : Vec3(0);
+    Vec3 lc = hasSun ? LinearRgb(sun.color) * LinearRgb(env.sunTint) * sun.intensity : Vec3(0);
     glUniform3fv(s.lightDir, 1, glm::value_ptr(toLight));
     glUniform3fv(s.lightColor, 1, glm::value_ptr(lc));
     glUniform1f(s.shadowStrength, frame.shadowsOn ? std::clamp(sun.shadowStrength, 0.0f, 1.0f) : 0.0f);
     glUniform1f(s.shadowBias, sun.shadowBias);
     glUniform2f(s.shadowTexel, 1.0f / static_cast<float>(shadowSize), 1.0f / static_cast<float>(shadowSize));
-    float ai = env.ambientIntensity;
-    glUniform3f(s.ambientSky, env.ambientSky.r * ai, env.ambientSky.g * ai, env.ambientSky.b * ai);
-    glUniform3f(s.ambientGround, env.ambientGround.r * ai, env.ambientGround.g * ai, env.ambientGround.b * ai);
+    const float ai = env.ambientIntensity;
+    const Vec3 as = LinearRgb(env.ambientSky) * ai, ag = LinearRgb(env.ambientGround) * ai;
+    glUniform3fv(s.ambientSky, 1, glm::value_ptr(as));
+    glUniform3fv(s.ambientGround, 1, glm::value_ptr(ag));
     glUniform3fv(s.cameraPos, 1, glm::value_ptr(frame.cameraPos));
     const FogSettings& f = env.fog;
     glUniform4f(s.fog, float(frame.fog), f.density, f.start, f.end);
-    glUniform3f(s.fogColor, f.color.r, f.color.g, f.color.b);
+    const Vec3 fc = LinearRgb(f.color);
+    glUniform3fv(s.fogColor, 1, glm::value_ptr(fc));
 }
 
 void RenderServer::Impl::SetSurfaceLights(SurfaceProgram& s, uint32_t mask) {
@@ -672,9 +708,10 @@ void RenderServer::Impl::SetSurfaceLights(SurfaceProgram& s, uint32_t mask) {
         pos[n * 4 + 1] = p.position.y;
         pos[n * 4 + 2] = p.position.z;
         pos[n * 4 + 3] = std::max(p.range, 1e-3f);
-        col[n * 3 + 0] = p.color.r * p.intensity;
-        col[n * 3 + 1] = p.color.g * p.intensity;
-        col[n * 3 + 2] = p.color.b * p.intensity;
+        const Vec3 c = LinearRgb(p.color) * p.intensity;
+        col[n * 3 + 0] = c.x;
+        col[n * 3 + 1] = c.y;
+        col[n * 3 + 2] = c.z;
         ++n;
     }
     if (n == 0) return;
@@ -685,7 +722,8 @@ void RenderServer::Impl::SetSurfaceLights(SurfaceProgram& s, uint32_t mask) {
 bool RenderServer::Impl::UseSurface(const BatchState& st) {
     const int textured = st.mode == 2 || (st.texture && st.texture->GlId()) ? (st.boxMap ? 2 : 1) : 0;
     const int lights = std::popcount(st.lights);
-    SurfaceProgram* s = BuildSurface(SurfaceKey(st.mode, textured, st.shadowed, lights, frame.fog));
+    SurfaceProgram* s = BuildSurface(SurfaceKey(st.mode, textured, st.shadowed, lights, frame.fog) |
+                                     (st.shadowed && frame.softShadows ? kSoftShadowBit : 0u));
     if (!s) return false;
     if (s != surface) glUseProgram(s->id);
     surface = s;
@@ -704,8 +742,10 @@ bool RenderServer::Impl::UseSurface(const BatchState& st) {
 void RenderServer::Impl::SetSurfaceState(const BatchState& st) {
     const SurfaceProgram& s = *surface;
     glUniform4fv(s.mainST, 1, glm::value_ptr(st.st));
-    glUniform3fv(s.emission, 1, glm::value_ptr(st.emission));
-    glUniform3fv(s.dye, 1, glm::value_ptr(st.dye));
+    const Vec3 emission = LinearRgb({st.emission.x, st.emission.y, st.emission.z, 1}) * kEmissionHdr;
+    const Vec3 dye = LinearRgb({st.dye.x, st.dye.y, st.dye.z, 1});
+    glUniform3fv(s.emission, 1, glm::value_ptr(emission));
+    glUniform3fv(s.dye, 1, glm::value_ptr(dye));
     glUniform1f(s.gloss, st.gloss);
     glUniform4fv(s.centre, 1, glm::value_ptr(st.centre));
     if (st.boxMap) {
@@ -734,10 +774,16 @@ void RenderServer::Impl::DrawSky(const Mat4& viewProj) {
     surface = nullptr; // a surface variant must be bound again after the sky
     Mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(skyInvVP, 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3f(skyTop, s.top.r, s.top.g, s.top.b);
-    glUniform3f(skyHorizon, s.horizon.r, s.horizon.g, s.horizon.b);
-    glUniform3f(skyBottom, s.bottom.r, s.bottom.g, s.bottom.b);
-    glUniform3f(skySunColor, s.sunColor.r, s.sunColor.g, s.sunColor.b);
+    const Vec3 top = LinearRgb(s.top), horizon = LinearRgb(s.horizon), bottom = LinearRgb(s.bottom),
+               sunColor = LinearRgb(s.sunColor) * 3.0f, fogColor = LinearRgb(env.fog.color); // the disc glows
+    glUniform3fv(skyTop, 1, glm::value_ptr(top));
+    glUniform3fv(skyHorizon, 1, glm::value_ptr(horizon));
+    glUniform3fv(skyBottom, 1, glm::value_ptr(bottom));
+    glUniform3fv(skySunColor, 1, glm::value_ptr(sunColor));
+    // With fog on, the sky fades into the fog's colour towards the horizon,
+    // where the farthest fogged ground meets it.
+    glUniform3fv(skyFogColor, 1, glm::value_ptr(fogColor));
+    glUniform1f(skyFogAmount, env.fog.enabled ? 1.0f : 0.0f);
     Vec3 toSun = hasSun ? -SafeNormalize(sun.direction) : Vec3(0, 1, 0);
     glUniform3fv(skySunDir, 1, glm::value_ptr(toSun));
     glUniform1f(skySunCos, hasSun && s.sunSize > 0 ? std::cos(s.sunSize * kDeg2Rad) : 2.0f);
@@ -853,15 +899,17 @@ void RenderServer::Impl::BeginTarget(const CameraPass& p) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     switch (cam.clearFlags) {
     case ClearFlags::Skybox: {
-        const Color& h = env.sky.horizon;
-        glClearColor(h.r, h.g, h.b, 1);
+        const Vec3 h = LinearRgb(env.fog.enabled ? env.fog.color : env.sky.horizon);
+        glClearColor(h.x, h.y, h.z, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
     }
-    case ClearFlags::SolidColor:
-        glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
+    case ClearFlags::SolidColor: {
+        const Vec3 bg = LinearRgb(cam.background);
+        glClearColor(bg.x, bg.y, bg.z, cam.background.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
+    }
     case ClearFlags::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
     case ClearFlags::Nothing: break;
     }
@@ -949,8 +997,8 @@ void RenderServer::Impl::DrawParticles(const CameraPass& p, const ParticleDraw& 
     const auto& col = e.colors();
     for (int i = 0; i < e.count(); ++i) {
         size_t k = static_cast<size_t>(i);
-        pdata.insert(pdata.end(), {pos[k].x, pos[k].y, pos[k].z, size[k], col[k].r, col[k].g, col[k].b,
-                                   col[k].a});
+        const Vec3 c = LinearRgb(col[k]);
+        pdata.insert(pdata.end(), {pos[k].x, pos[k].y, pos[k].z, size[k], c.x, c.y, c.z, col[k].a});
     }
     // Particles have their own stream buffer, orphaned for every emitter.
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
@@ -972,7 +1020,7 @@ void RenderServer::Impl::DrawParticles(const CameraPass& p, const ParticleDraw& 
     const Texture* tex = mat ? mat->mainTexture().get() : nullptr;
     glUniform1i(pHasTex, tex && tex->GlId() ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, tex && tex->GlId() ? tex->GlId() : white->GlId());
-    Color tint = mat ? mat->mainColor() : Color{};
+    const Color tint = LinearColor(mat ? mat->mainColor() : Color{});
     glUniform4f(pTint, tint.r, tint.g, tint.b, tint.a);
     bool additive = mat && mat->effectiveBlend() == BlendMode::Additive;
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);

@@ -34,6 +34,7 @@ struct DirectionalLight {
     Color color{1, 0.96f, 0.9f, 1};
     float intensity = 1;
     bool shadows = true;
+    bool softShadows = false;    // blurred shadow edges (more taps) instead of the one filtered tap
     float shadowStrength = 0.8f; // 0 = no darkening, 1 = black shadows
     float shadowDistance = 60;   // metres from the camera covered by the shadow map
     float shadowBias = 0.0015f;  // depth bias in shadow-map units
@@ -52,6 +53,7 @@ struct EnvironmentSettings {
     Color ambientSky{0.45f, 0.5f, 0.6f, 1};    // ambient from above
     Color ambientGround{0.25f, 0.23f, 0.2f, 1}; // ambient from below
     float ambientIntensity = 1;
+    Color sunTint{1, 1, 1, 1}; // multiplies the directional light's colour (an environment's daylight or moonlight)
 };
 
 struct DrawItem {
@@ -86,14 +88,21 @@ struct RenderStats {
     double cameraMs[kTimedCameras] = {}; // CPU time of the first cameras, in drawing order
 };
 
-// An offscreen colour + depth framebuffer.
+// Colour formats of a render target: 8-bit display colour, or the linear
+// light of the 3D image (half floats, packed floats, 10-bit fixed point).
+enum class TargetFormat { Rgba8, Rgba16F, R11G11B10F, Rgb10A2 };
+
+// An offscreen colour (+ depth) framebuffer.
 class RenderTarget {
 public:
     RenderTarget() = default;
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
-    bool Create(int width, int height);
+    // False (logged unless quiet) when the GPU cannot draw into that format.
+    bool Create(int width, int height, TargetFormat format = TargetFormat::Rgba8, bool depth = true,
+                bool quiet = false);
+    TargetFormat format() const { return format_; }
     void Release();
     int width() const { return width_; }
     int height() const { return height_; }
@@ -105,6 +114,7 @@ public:
 private:
     uint32_t fbo_ = 0, color_ = 0, depth_ = 0, generation_ = 0;
     int width_ = 0, height_ = 0;
+    TargetFormat format_ = TargetFormat::Rgba8;
 };
 
 class RenderServer {

@@ -29,6 +29,7 @@ public:
     Color ambientSkyColor{0.45f, 0.5f, 0.6f, 1};
     Color ambientGroundColor{0.25f, 0.23f, 0.2f, 1};
     float ambientIntensity = 1;
+    Color sunTint{1, 1, 1, 1};      // multiplies the sun's colour here (moonlight at night)
 
     void OnEnable() override;
     void Apply() const;

@@ -74,13 +74,16 @@ void RenderSubsystem::SetQuality(const RenderQuality& q) {
     c.particleScale = std::clamp(finite(q.particleScale, 1), 0.0f, 1.0f);
     c.renderScale = std::clamp(finite(q.renderScale, 1), 0.25f, 1.0f);
     c.frameRateCap = std::clamp(q.frameRateCap, 0, 1000);
+    c.softShadows = q.softShadows;
+    c.bloom = q.bloom;
+    c.antiAliasing = q.antiAliasing;
+    c.exposure = std::clamp(finite(q.exposure, 1), 0.05f, 8.0f);
     if (c.shadowMapSize != server_.shadowMapSize()) {
         // The shadow map is part of the server's GPU resources: built again at the new size.
         if (!server_.Init(window_.HasContext(), c.shadowMapSize) && window_.HasContext())
             Log::Error("Render: shadow map of " + std::to_string(c.shadowMapSize) + " texels could not be built");
     }
     ParticleSystem::SetQualityScale(c.particleScale);
-    if (c.renderScale >= 1) scaled_.Release();
     quality_ = c;
 }
 
@@ -97,6 +100,8 @@ bool RenderSubsystem::Init(std::string& error) {
         error = "the renderer's shaders could not be built (see the log)";
         return false;
     }
+    if (window_.HasContext() && !post_.Init())
+        Log::Warning("Render: no post-processing; the 3D image is drawn straight to the window");
     gui_.Init(&window_);
     initialised_ = true;
     RenderSettings::Reset();
@@ -134,6 +139,7 @@ void RenderSubsystem::Render() {
             d.color = l->color;
             d.intensity = l->intensity;
             d.shadows = l->shadows != LightShadows::None;
+            d.softShadows = l->shadows == LightShadows::Soft && quality_.softShadows;
             d.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
             d.shadowDistance = std::max(std::min(l->shadowDistance, quality_.shadowDistance), 1.0f);
             server_.SetDirectionalLight(d);
@@ -216,20 +222,23 @@ void RenderSubsystem::Render() {
             server_.SetShadowView(p, p.Aspect(sw, sh));
         }
     }
-    const bool scaled = draw && server_.HasGpu() && !cams.empty() && (sw < w || sh < h);
-    if (scaled && (scaled_.width() != sw || scaled_.height() != sh) && !scaled_.Create(sw, sh)) scaled_.Release();
-    if (scaled && scaled_.Framebuffer()) {
-        for (Camera* c : SeenCameras(cams)) server_.RenderCamera(c->params(), &scaled_, w, h);
-        // Up to the window's size; the GUI is drawn over it at full resolution.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.Framebuffer());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Every camera draws linear light into the scene target (at the render
+    // scale); the post-processing brings it to the window's size, tone-mapped.
+    RenderTarget* scene = draw && server_.HasGpu() && !cams.empty() ? post_.SceneTarget(sw, sh) : nullptr;
+    if (scene) {
+        for (Camera* c : SeenCameras(cams)) server_.RenderCamera(c->params(), scene, w, h);
     } else if (draw) {
         // Without GL every camera is culled, for the statistics of what each would draw.
         for (Camera* c : server_.HasGpu() ? SeenCameras(cams) : cams) server_.RenderCamera(c->params(), nullptr, w, h);
     }
     lastStats_ = server_.stats();
+    if (scene) {
+        PostSettings ps;
+        ps.exposure = quality_.exposure;
+        ps.bloom = quality_.bloom;
+        ps.antiAliasing = quality_.antiAliasing;
+        post_.Resolve(ps, nullptr, w, h, &lastStats_);
+    }
     server_.EndFrame();
 }
 
@@ -290,6 +299,7 @@ void RenderSubsystem::Shutdown() {
     if (!initialised_) return;
     initialised_ = false;
     gui_.Shutdown();
+    post_.Release();
     server_.Shutdown();
     window_.Destroy();
 }

@@ -25,6 +25,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/gui.h"
+#include "engine/render/post_process.h"
 #include "engine/render/render_server.h"
 #include "engine/render/window.h"
 
@@ -49,6 +50,13 @@ struct RenderQuality {
     float particleScale = 1;    // fraction of every particle system's emission and cap, 0..1
     float renderScale = 1;      // fraction of the window's pixels the 3D image is drawn at, 0.25..1
     int frameRateCap = 0;       // frames per second the app holds to when not headless; 0 = none
+    // Light and post-processing (the 3D image is always lit in linear light
+    // and tone-mapped; see post_process.h):
+    bool softShadows = true;    // a sun with soft shadows gets blurred edges (eight turned disc taps);
+                                // false: every shadow has the hard edge of one filtered tap
+    bool bloom = true;          // glow around emissive and other very bright surfaces
+    bool antiAliasing = true;   // FXAA over the tone-mapped image
+    float exposure = 1;         // scales the linear light before the filmic curve, 0.05..8
 };
 
 class RenderSubsystem : public Subsystem {
@@ -115,7 +123,7 @@ private:
     float smoothedDt_ = 0;
     bool initialised_ = false;
     RenderQuality quality_;
-    RenderTarget scaled_; // the 3D image below full resolution (render scale < 1)
+    PostProcess post_;    // the scene target (at the render scale) and its way to the screen
 };
 
 // Registers Camera, Light, MeshRenderer, ParticleSystem, Terrain,

@@ -9,12 +9,15 @@ namespace ic::shaders {
 // not), chosen by defines put before it (see SurfaceVariantDefines):
 //   IC_MODE 0 lit, 1 unlit, 2 terrain;  IC_TEXTURED 0 when the main texture is
 //   plain white;  IC_SHADOWS 0 when nothing drawn can lie in the sun's shadow
-//   map;  IC_POINT_LIGHTS 0..8 point lights reaching the draws (u_PointPos/
+//   map, 1 hard edges, 2 soft edges;  IC_POINT_LIGHTS 0..8 point lights reaching the draws (u_PointPos/
 //   u_PointColor in the order given);  IC_FOG 0 off, 1 linear, 2 exp, 3 exp2;
 //   IC_BOXMAP 1 for box-mapped atlas materials (see material.h: the vertex
 //   shader, which gets the same defines, makes the uvs in metres and picks
 //   the atlas cell; the fragment shader wraps within it).
 // Each variant computes exactly what the general shader computed for such draws.
+// Light is summed linear: colours come decoded (see linear_colour.h), textures
+// are decoded here, and the output is linear light for the scene target
+// (post_process.h tone-maps it).
 inline constexpr const char* kSurfaceVertex = R"GLSL(
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
@@ -118,16 +121,34 @@ uniform vec4 u_FarST;          // terrain: tiling and offset of u_FarTex over th
 uniform vec2 u_TerrainParams;  // x 1 when u_FarTex is a colour map under detail, y blend distance (m)
 layout(location = 0) out vec4 o_Color;
 
+// A close polynomial fit of the sRGB decoding curve (three multiply-adds).
+vec3 SrgbToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
+
 float ShadowFactor(vec3 n) {
     vec3 p = v_ShadowPos.xyz / v_ShadowPos.w;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, u_LightDir), 0.0, 1.0);
+#if IC_SHADOWS == 2
+    // Soft edges: six filtered taps on a disc of 2.5 texels, the disc turned
+    // per pixel (interleaved gradient noise, turned without trigonometry) so
+    // that the filter's steps become a fine grain.
+    p.z -= u_ShadowBias * (1.0 + 3.0 * slope);
+    float g = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    vec2 cs = normalize(vec2(g - 0.5, fract(g * 7.137) - 0.5) + vec2(1e-4, 0.0)) * (u_ShadowTexel * 2.5);
+    mat2 r = mat2(cs.x, cs.y, -cs.y, cs.x);
+    const vec2 kDisc[6] = vec2[6](vec2(0.0, 0.95), vec2(0.82, -0.48), vec2(-0.82, -0.48), vec2(0.0, -0.42),
+                                  vec2(0.36, 0.21), vec2(-0.36, 0.21));
+    float s = 0.0;
+    for (int i = 0; i < 6; ++i) s += texture(u_ShadowMap, vec3(p.xy + r * kDisc[i], p.z));
+    return s * (1.0 / 6.0);
+#else
     p.z -= u_ShadowBias * (1.0 + 3.0 * slope);
     float s = texture(u_ShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * u_ShadowTexel, p.z));
     s += texture(u_ShadowMap, vec3(p.xy + vec2(0.5, -0.5) * u_ShadowTexel, p.z));
     s += texture(u_ShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * u_ShadowTexel, p.z));
     s += texture(u_ShadowMap, vec3(p.xy + vec2(0.5, 0.5) * u_ShadowTexel, p.z));
     return s * 0.25;
+#endif
 }
 
 void main() {
@@ -158,6 +179,9 @@ void main() {
         float d = distance(v_WorldPos, u_Centre.xyz);
         tex = mix(nearColour, far, smoothstep(u_TerrainParams.y * 0.5, u_TerrainParams.y, d));
     }
+#endif
+#if IC_TEXTURED || IC_MODE == 2
+    tex.rgb = SrgbToLinear(tex.rgb); // textures are authored in sRGB; light is summed linear
 #endif
     vec4 albedo = tex * v_Color * vec4(u_Dye, 1.0);
 #if IC_BOXMAP
@@ -271,6 +295,8 @@ uniform vec3 u_SunDir;   // towards the sun
 uniform float u_SunCos;  // cos of the disc radius; > 1 disables the disc
 uniform float u_Stars;
 uniform float u_Exponent;
+uniform vec3 u_FogColor;  // linear, like the other colours
+uniform float u_FogAmount; // 1 with fog on: the horizon fades into the fog
 layout(location = 0) out vec4 o_Color;
 
 float Hash(vec3 p) {
@@ -290,6 +316,10 @@ void main() {
         vec3 cell = floor(dir * 220.0);
         float h = Hash(cell);
         if (h > 1.0 - 0.02 * u_Stars) col += vec3((h - (1.0 - 0.02 * u_Stars)) / (0.02 * u_Stars));
+    }
+    if (u_FogAmount > 0.0) {
+        float h = 1.0 - clamp(abs(dir.y) * 4.0, 0.0, 1.0);
+        col = mix(col, u_FogColor, u_FogAmount * (dir.y < 0.0 ? 1.0 : h * h));
     }
     float s = dot(dir, u_SunDir);
     if (s > u_SunCos) col = mix(col, u_SunColor, smoothstep(u_SunCos, u_SunCos + (1.0 - u_SunCos) * 0.3, s));
@@ -325,8 +355,10 @@ uniform vec4 u_Tint;
 layout(location = 0) out vec4 o_Color;
 void main() {
     vec4 tex;
-    if (u_HasTexture == 1) tex = texture(u_MainTex, v_UV);
-    else tex = vec4(1.0, 1.0, 1.0, 1.0 - smoothstep(0.15, 0.5, length(v_UV - 0.5)));
+    if (u_HasTexture == 1) {
+        tex = texture(u_MainTex, v_UV);
+        tex.rgb = tex.rgb * (tex.rgb * (tex.rgb * 0.305306011 + 0.682171111) + 0.012522878); // sRGB to linear
+    } else tex = vec4(1.0, 1.0, 1.0, 1.0 - smoothstep(0.15, 0.5, length(v_UV - 0.5)));
     o_Color = tex * v_Color * u_Tint;
 }
 )GLSL";

@@ -51,22 +51,36 @@ std::map<std::string, SkySettings>& Table() {
         overcast.ambient = {0.55f, 0.56f, 0.58f, 1};
         overcast.fogColor = {0.7f, 0.72f, 0.74f, 1};
         t["Overcast"] = overcast;
-        // Space skies for the four environments.
-        const Color tops[4] = {{0.02f, 0.01f, 0.08f, 1}, {0.05f, 0.0f, 0.06f, 1}, {0.0f, 0.04f, 0.07f, 1},
-                               {0.06f, 0.03f, 0.0f, 1}};
-        const Color hors[4] = {{0.25f, 0.12f, 0.45f, 1}, {0.5f, 0.1f, 0.3f, 1}, {0.05f, 0.35f, 0.45f, 1},
-                               {0.55f, 0.3f, 0.1f, 1}};
+        // The skies of the four environments (the gameplay scene's sky
+        // switcher picks one by the stored environment): the day city's hazy
+        // blue, the night city's dark blue with stars, the desert's warm dust
+        // and the snow field's white-blue. Each one's ambient and fog colour
+        // match it; the environments' own RenderSettings set the same.
+        struct Env {
+            Color top, horizon, bottom, sun, ambient;
+            float sunSize, stars;
+        };
+        const Env envs[4] = {
+            {{0.31f, 0.53f, 0.82f, 1}, {0.79f, 0.85f, 0.90f, 1}, {0.55f, 0.57f, 0.60f, 1}, {1.0f, 0.96f, 0.88f, 1},
+             {0.62f, 0.70f, 0.80f, 1}, 2.0f, 0.0f},
+            {{0.02f, 0.04f, 0.11f, 1}, {0.10f, 0.14f, 0.25f, 1}, {0.04f, 0.05f, 0.08f, 1}, {0.75f, 0.82f, 1.0f, 1},
+             {0.22f, 0.27f, 0.44f, 1}, 1.6f, 0.7f},
+            {{0.36f, 0.56f, 0.80f, 1}, {0.86f, 0.74f, 0.58f, 1}, {0.60f, 0.50f, 0.38f, 1}, {1.0f, 0.92f, 0.78f, 1},
+             {0.70f, 0.68f, 0.62f, 1}, 2.4f, 0.0f},
+            {{0.50f, 0.66f, 0.86f, 1}, {0.88f, 0.92f, 0.97f, 1}, {0.80f, 0.84f, 0.90f, 1}, {1.0f, 0.98f, 0.95f, 1},
+             {0.66f, 0.74f, 0.86f, 1}, 2.0f, 0.0f},
+        };
         for (int i = 0; i < 4; ++i) {
             SkySettings s;
-            s.top = tops[i];
-            s.horizon = hors[i];
-            s.bottom = {hors[i].r * 0.3f, hors[i].g * 0.3f, hors[i].b * 0.3f, 1};
+            s.top = envs[i].top;
+            s.horizon = envs[i].horizon;
+            s.bottom = envs[i].bottom;
             s.exponent = 0.45f;
-            s.sunColor = {1, 0.95f, 0.9f, 1};
-            s.sunSize = 1.2f + 0.6f * static_cast<float>(i);
-            s.stars = 0.8f;
-            s.ambient = {0.25f + hors[i].r * 0.4f, 0.25f + hors[i].g * 0.4f, 0.3f + hors[i].b * 0.4f, 1};
-            s.fogColor = hors[i];
+            s.sunColor = envs[i].sun;
+            s.sunSize = envs[i].sunSize;
+            s.stars = envs[i].stars;
+            s.ambient = envs[i].ambient;
+            s.fogColor = envs[i].horizon;
             t["SpaceScene" + std::to_string(i + 1)] = s;
         }
         return t;

@@ -1,6 +1,7 @@
 #include "engine/render/sprite_pass.h"
 
 #include "engine/render/gl_util.h"
+#include "engine/render/linear_colour.h"
 #include "engine/render/render_server.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -38,7 +39,9 @@ in vec4 v_Color;
 uniform sampler2D u_MainTex;
 layout(location = 0) out vec4 o_Color;
 void main() {
-    vec4 c = texture(u_MainTex, v_UV) * v_Color;
+    vec4 t = texture(u_MainTex, v_UV);
+    t.rgb = t.rgb * (t.rgb * (t.rgb * 0.305306011 + 0.682171111) + 0.012522878); // sRGB to linear light
+    vec4 c = t * v_Color;
     if (c.a <= 0.002) discard;
     o_Color = c;
 }
@@ -120,7 +123,7 @@ void SpritePass::Draw(const CameraParams& cam, const Mat4& viewProj, const Frust
         const SpriteDraw& s = sprites_[i];
         const float* m = glm::value_ptr(s.model);
         data_.insert(data_.end(), m, m + 16);
-        const Color c = s.material ? s.material->mainColor() : Color{1, 1, 1, 1};
+        const Color c = LinearColor(s.material ? s.material->mainColor() : Color{1, 1, 1, 1});
         data_.insert(data_.end(), {c.r, c.g, c.b, c.a, s.uvRect.x, s.uvRect.y, s.uvRect.z, s.uvRect.w});
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

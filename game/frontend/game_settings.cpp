@@ -59,9 +59,18 @@ void GameSettings::Save() const {
 
 ic::RenderQuality GameSettings::QualityPreset(int quality, int frameRateCap) {
     ic::RenderQuality q;
+    // Low: hard shadow edges, no bloom, no anti-aliasing; medium: soft shadows
+    // and anti-aliasing; high: bloom as well. Every preset lights in linear
+    // light with the filmic tone map.
     switch (std::clamp(quality, 0, 2)) {
-    case 0: q = {512, 25, 0.35f, 0.6f, 0}; break;
-    case 1: q = {1024, 40, 0.65f, 0.8f, 0}; break;
+    case 0:
+        q = {512, 25, 0.35f, 0.6f, 0};
+        q.softShadows = q.bloom = q.antiAliasing = false;
+        break;
+    case 1:
+        q = {1024, 40, 0.65f, 0.8f, 0};
+        q.bloom = false;
+        break;
     default: q = {2048, 60, 1.0f, 1.0f, 0}; break;
     }
     q.frameRateCap = std::max(frameRateCap, 0);
@@ -153,6 +162,9 @@ void SettingsSubsystem::Dump(ic::Json& out) {
         applied["particle_scale"] = q.particleScale;
         applied["render_scale"] = q.renderScale;
         applied["frame_rate_cap"] = q.frameRateCap;
+        applied["soft_shadows"] = q.softShadows;
+        applied["bloom"] = q.bloom;
+        applied["anti_aliasing"] = q.antiAliasing;
     }
     applied["look_x"] = ic::Input::Get().AxisScale("Mouse X");
     applied["look_y"] = ic::Input::Get().AxisScale("Mouse Y");

@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gl.h"
 #include "engine/render/gui.h"
+#include "engine/render/post_process.h"
 #include "engine/render/render_server.h"
 #include "engine/render/screenshot.h"
 #include "gl_fixture.h"
@@ -34,6 +35,12 @@ protected:
         ASSERT_TRUE(server_.Init(true, 2048));
         ASSERT_TRUE(server_.HasGpu());
         ASSERT_TRUE(target_.Create(160, 120));
+        // The cameras draw linear light into the scene target; each picture is
+        // tone-mapped from there into target_ as the game's frames are.
+        ASSERT_TRUE(post_.Init());
+        scene_ = post_.SceneTarget(160, 120);
+        ASSERT_NE(scene_, nullptr);
+        post_settings_.bloom = post_settings_.antiAliasing = false;
         ground_.SetColor("_Color", {0.2f, 0.7f, 0.2f, 1});
         box_.SetColor("_Color", {0.9f, 0.1f, 0.1f, 1});
         cam_.position = {0, 3, -8};
@@ -49,11 +56,17 @@ protected:
         server_.Submit({Mesh::Primitive(PrimitiveType::Plane).get(), &ground_, TRS({0, 0, 0}, Quat(1, 0, 0, 0), Vec3(3))});
         server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &box_, TRS({0, 0.5f, 0}, Quat(1, 0, 0, 0), Vec3(1))});
         for (const auto& d : extra) server_.Submit(d);
-        server_.RenderCamera(cam_, &target_, 0, 0);
+        server_.RenderCamera(cam_, scene_, 0, 0);
         server_.EndFrame();
         Image img;
-        EXPECT_TRUE(target_.ReadPixels(img));
+        EXPECT_TRUE(ReadBack(img));
         return img;
+    }
+
+    // The frame so far, through the post-processing, into `img`.
+    bool ReadBack(Image& img) {
+        post_.Resolve(post_settings_, &target_, 0, 0);
+        return target_.ReadPixels(img);
     }
 
     Vec3 Screen(Vec3 world) const { return WorldToScreenPoint(cam_, 160, 120, world); }
@@ -63,6 +76,9 @@ protected:
     }
 
     RenderServer server_;
+    PostProcess post_;
+    PostSettings post_settings_;
+    RenderTarget* scene_ = nullptr;
     RenderTarget target_;
     Material ground_, box_;
     CameraParams cam_;
@@ -86,10 +102,10 @@ TEST_F(SceneRender, PointLightsLightOnlyWhatTheyReach) {
         }
         for (const Vec3& c : {left, right})
             server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &white, TRS(c, Quat(1, 0, 0, 0), Vec3(1))});
-        server_.RenderCamera(cam_, &target_, 0, 0);
+        server_.RenderCamera(cam_, scene_, 0, 0);
         server_.EndFrame();
         Image img;
-        EXPECT_TRUE(target_.ReadPixels(img));
+        EXPECT_TRUE(ReadBack(img));
         return img;
     };
     const Image dark = draw(false), lit = draw(true);
@@ -163,7 +179,7 @@ TEST_F(SceneRender, ColourAlphaFadesAndEmissionNeedsKeyword) {
     EXPECT_LT(dark.b, 40) << "emission is off until _EMISSION is enabled";
     box_.EnableKeyword("_EMISSION");
     Px glowing = PixelOf(Render(), {0, 0.5f, -0.5f});
-    EXPECT_GT(glowing.b, 240);
+    EXPECT_GT(glowing.b, 225) << "full emission, near white through the tone map's shoulder";
 }
 
 TEST_F(SceneRender, TexturedQuadIsUprightAndTiled) {
@@ -218,17 +234,17 @@ TEST_F(SceneRender, CullingMaskAndViewportsOfSeveralCameras) {
     right.viewport = {0.5f, 0, 0.5f, 1};
     server_.BeginFrame();
     server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &box_, Mat4(1)});
-    server_.RenderCamera(left, &target_, 0, 0);
-    server_.RenderCamera(right, &target_, 0, 0);
+    server_.RenderCamera(left, scene_, 0, 0);
+    server_.RenderCamera(right, scene_, 0, 0);
     EXPECT_EQ(server_.stats().cameras, 2);
     EXPECT_EQ(server_.stats().visible, 1);
     server_.EndFrame();
     Image img;
-    ASSERT_TRUE(target_.ReadPixels(img));
-    Px l = At(img, 40, 60);
-    EXPECT_EQ(l.r, 255);
+    ASSERT_TRUE(ReadBack(img));
+    Px l = At(img, 40, 60); // the clear colour, tone-mapped like the rest of the 3D image
+    EXPECT_GT(l.r, 200);
     EXPECT_EQ(l.g, 0);
-    EXPECT_EQ(l.b, 255);
+    EXPECT_EQ(l.b, l.r);
     Px r = At(img, 120, 5);
     EXPECT_GT(r.b, r.r) << "right half shows the sky";
 }
@@ -242,11 +258,11 @@ TEST_F(SceneRender, OneShadowPassServesEveryCameraOfTheFrame) {
         server_.Submit({Mesh::Primitive(PrimitiveType::Plane).get(), &ground_, TRS({0, 0, 0}, Quat(1, 0, 0, 0), Vec3(3))});
         server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &box_, TRS({0, 0.5f, 0}, Quat(1, 0, 0, 0), Vec3(1))});
         server_.SetShadowView(cam_, 160.0f / 120.0f);
-        for (const CameraParams& c : cams) server_.RenderCamera(c, &target_, 0, 0);
+        for (const CameraParams& c : cams) server_.RenderCamera(c, scene_, 0, 0);
         const RenderStats stats = server_.stats();
         server_.EndFrame();
         Image img;
-        EXPECT_TRUE(target_.ReadPixels(img));
+        EXPECT_TRUE(ReadBack(img));
         return std::make_pair(stats, img);
     };
     CameraParams map = cam_;
@@ -277,14 +293,139 @@ TEST_F(SceneRender, ParticlesAreDrawnAndCounted) {
     e.Emit(5);
     server_.BeginFrame();
     server_.SubmitParticles({&e, nullptr, 0});
-    server_.RenderCamera(cam_, &target_, 0, 0);
+    server_.RenderCamera(cam_, scene_, 0, 0);
     EXPECT_EQ(server_.stats().particles, 5);
     server_.EndFrame();
     Image img;
-    ASSERT_TRUE(target_.ReadPixels(img));
+    ASSERT_TRUE(ReadBack(img));
     Px p = PixelOf(img, {0, 3, 0});
     EXPECT_GT(p.r, 200);
     EXPECT_GT(p.g, 200);
+}
+
+// The light's way to the screen: an unlit mid-grey wall (sRGB 0.5, linear
+// 0.214) comes out where the filmic curve at the default exposure puts it,
+// 140 of 255. Lighting in sRGB (the colour not decoded) would show it at 186.
+// White rolls off below 255, black stays black, more exposure brightens.
+TEST_F(SceneRender, ToneMapPutsMidGreyWhereTheFilmicCurveDoes) {
+    Material wall(ShaderKind::Unlit);
+    auto centre = [&](Color c) {
+        wall.SetColor("_Color", c);
+        const Image img = Render({{Mesh::Primitive(PrimitiveType::Quad).get(), &wall,
+                                   TRS({0, 2, -4}, Quat(1, 0, 0, 0), Vec3(30))}});
+        return At(img, 80, 60);
+    };
+    const Px grey = centre({0.5f, 0.5f, 0.5f, 1});
+    EXPECT_NEAR(grey.r, 140, 3);
+    EXPECT_NEAR(grey.g, 140, 3);
+    EXPECT_NEAR(grey.b, 140, 3);
+    const Px white = centre({1, 1, 1, 1});
+    EXPECT_NEAR(white.g, 214, 4) << "the curve's shoulder keeps white below full";
+    EXPECT_EQ(centre({0, 0, 0, 1}).g, 0);
+    post_settings_.exposure = 2;
+    EXPECT_NEAR(centre({0.5f, 0.5f, 0.5f, 1}).g, 178, 4);
+}
+
+// Bloom: an emissive box glows onto the dark pixels beside it; a dull white
+// box under the sun does not.
+TEST_F(SceneRender, BloomGlowsRoundEmissiveSurfacesOnly) {
+    Material glow, dull;
+    glow.SetColor("_Color", {0, 0, 0, 1});
+    glow.SetColor("_EmissionColor", {1, 0.8f, 0.4f, 1});
+    glow.EnableKeyword("_EMISSION");
+    cam_.position = {0, 0, -6};
+    cam_.rotation = Quat(1, 0, 0, 0);
+    cam_.clearFlags = ClearFlags::SolidColor;
+    cam_.background = {0, 0, 0, 1};
+    sun_.direction = {0, -0.3f, 1};
+    auto shot = [&](bool bloom) {
+        post_settings_.bloom = bloom;
+        server_.BeginFrame();
+        server_.SetDirectionalLight(sun_);
+        server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &glow, TRS({-1.5f, 0, 0}, Quat(1, 0, 0, 0), Vec3(0.6f))});
+        server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &dull, TRS({1.5f, 0, 0}, Quat(1, 0, 0, 0), Vec3(0.6f))});
+        server_.RenderCamera(cam_, scene_, 0, 0);
+        server_.EndFrame();
+        Image img;
+        EXPECT_TRUE(ReadBack(img));
+        return img;
+    };
+    const Image plain = shot(false), bloomed = shot(true);
+    // 0.25 m beside each box's side facing the middle, on the black background.
+    const Px g0 = PixelOf(plain, {-0.95f, 0, -0.3f}), g1 = PixelOf(bloomed, {-0.95f, 0, -0.3f});
+    const Px d0 = PixelOf(plain, {0.95f, 0, -0.3f}), d1 = PixelOf(bloomed, {0.95f, 0, -0.3f});
+    EXPECT_LT(g0.r, 4) << "without bloom the background beside the glowing box is black";
+    EXPECT_GT(g1.r, g0.r + 15) << "bloom spills the glow onto it";
+    EXPECT_NEAR(d1.r, d0.r, 3) << "a dull surface does not glow";
+    EXPECT_NEAR(PixelOf(bloomed, {1.5f, 0, -0.3f}).g, PixelOf(plain, {1.5f, 0, -0.3f}).g, 4);
+}
+
+// Each post-processing switch adds its passes (bloom: the bright pass, two
+// blurs down and two up; anti-aliasing: the FXAA pass after the tone map) and
+// the frame still draws: the same picture, edges smoothed by FXAA.
+TEST_F(SceneRender, PostProcessingSwitchesItsPassesAndTheFrameStillDraws) {
+    server_.BeginFrame();
+    server_.SetDirectionalLight(sun_);
+    server_.Submit({Mesh::Primitive(PrimitiveType::Plane).get(), &ground_, TRS({0, 0, 0}, Quat(1, 0, 0, 0), Vec3(3))});
+    server_.Submit({Mesh::Primitive(PrimitiveType::Box).get(), &box_,
+                    TRS({0, 0.5f, 0}, EulerToQuat({0, 30, 0}), Vec3(1.5f))});
+    server_.RenderCamera(cam_, scene_, 0, 0);
+    server_.EndFrame();
+    auto resolve = [&](bool bloom, bool aa, int draws) {
+        post_settings_.bloom = bloom;
+        post_settings_.antiAliasing = aa;
+        RenderStats stats;
+        post_.Resolve(post_settings_, &target_, 0, 0, &stats);
+        EXPECT_EQ(stats.drawCalls, draws) << "bloom " << bloom << " anti-aliasing " << aa;
+        Image img;
+        EXPECT_TRUE(target_.ReadPixels(img));
+        return img;
+    };
+    // Sum of squared steps between neighbouring pixels: FXAA lowers it at the edges.
+    auto steps = [](const Image& img) {
+        double sum = 0;
+        for (int y = 0; y + 1 < img.height; ++y)
+            for (int x = 0; x + 1 < img.width; ++x) {
+                const Px p = At(img, x, y), r = At(img, x + 1, y), d = At(img, x, y + 1);
+                sum += (p.r - r.r) * (p.r - r.r) + (p.g - r.g) * (p.g - r.g) + (p.r - d.r) * (p.r - d.r) +
+                       (p.g - d.g) * (p.g - d.g);
+            }
+        return sum;
+    };
+    const Image plain = resolve(false, false, 1), smooth = resolve(false, true, 2);
+    const Image bloom = resolve(true, false, 6), all = resolve(true, true, 7);
+    const Px box = PixelOf(plain, {0, 0.6f, -0.6f});
+    EXPECT_GT(box.r, box.g + 60) << "the box is drawn red";
+    for (const Image* img : {&smooth, &bloom, &all}) {
+        const Px p = PixelOf(*img, {0, 0.6f, -0.6f});
+        EXPECT_NEAR(p.r, box.r, 6);
+        EXPECT_NEAR(p.g, box.g, 6);
+    }
+    EXPECT_LT(steps(smooth), steps(plain) * 0.95) << "FXAA softens the stair steps of the edges";
+}
+
+// Soft shadows widen the shadow's edge: along the ground across the box's
+// shadow, more pixels lie between full shadow and full light.
+TEST_F(SceneRender, SoftShadowsWidenTheShadowsEdge) {
+    // Looking down at the shadow's corner from 2 m: a shadow-map texel spans a few pixels.
+    cam_.position = {1.0f, 1.5f, -1.5f};
+    cam_.rotation = EulerToQuat({45, 0, 0});
+    auto between = [&](bool soft) {
+        sun_.softShadows = soft;
+        const Image img = Render();
+        const int lit = PixelOf(img, {1.0f, 0, -0.9f}).g, dark = PixelOf(img, {1.0f, 0, 0}).g;
+        EXPECT_LT(dark * 10, lit * 8) << "the shadow is there";
+        int n = 0;
+        auto count = [&](Vec3 p) {
+            const int g = PixelOf(img, p).g;
+            if (g > dark + 6 && g < lit - 6) ++n;
+        };
+        for (float z = -0.9f; z <= -0.1f; z += 0.005f) count({1.0f, 0, z}); // across the side edge, z = -0.5
+        for (float x = 1.1f; x <= 1.9f; x += 0.005f) count({x, 0, 0});      // across the far edge, x = 1.5
+        return n;
+    };
+    const int hard = between(false), soft = between(true);
+    EXPECT_GT(soft, hard * 3 / 2 + 4) << "hard " << hard << " soft " << soft;
 }
 
 TEST(RenderServerHeadless, AcceptsEverythingAndCountsCulling) {

@@ -163,6 +163,9 @@ TEST_F(Menus, SettingsChangeAtOnceAndSurviveARestart) {
     EXPECT_NEAR(applied["music_volume"].get<double>(), 0.9, 1e-4);
     EXPECT_EQ(applied["shadow_map_size"], 512);
     EXPECT_NEAR(applied["render_scale"].get<double>(), 0.6, 1e-4);
+    EXPECT_EQ(applied["soft_shadows"], false) << "low quality: hard shadow edges, no bloom, no anti-aliasing";
+    EXPECT_EQ(applied["bloom"], false);
+    EXPECT_EQ(applied["anti_aliasing"], false);
     EXPECT_EQ(applied["frame_rate_cap"], 0);
     EXPECT_EQ(applied["look_y"], -1.0);
     // The game's own progress keys are not touched by the settings.

@@ -73,6 +73,11 @@ TEST_F(StoredSettings, QualityPresetsGrowFromLowToHigh) {
     EXPECT_LT(mid.renderScale, high.renderScale);
     EXPECT_EQ(high.renderScale, 1.0f);
     EXPECT_EQ(low.frameRateCap, 30);
+    // Low draws hard shadows and neither bloom nor anti-aliasing, medium adds
+    // soft shadows and anti-aliasing, high bloom too.
+    EXPECT_FALSE(low.softShadows || low.bloom || low.antiAliasing);
+    EXPECT_TRUE(mid.softShadows && mid.antiAliasing && !mid.bloom);
+    EXPECT_TRUE(high.softShadows && high.antiAliasing && high.bloom);
 }
 
 } // namespace
