@@ -7,8 +7,9 @@
 // and walking has stopped changing (it changes by at most 1% of N over 5 s of game
 // time, after at least 15 s), then a fixed 600 frames are timed, so the mean does
 // not depend on how long the benchmark library decides to run. Counters: enemies
-// attacking (firing), walking and doing neither at the end of the timing, the
-// attackers at its start, and the shots in flight.
+// attacking (firing), walking and doing neither at the end of the timing, those of
+// them waiting in line behind others (queued, held by the crowd), the attackers at
+// its start, and the shots in flight.
 //
 //   hunting_bench [--enemies=50,100,200,400] [benchmark options]
 #include "bench/navigation/city.h"
@@ -72,7 +73,7 @@ std::string HuntersScene(int count, const NavMesh& mesh, Vec3 player) {
 }
 
 struct Census {
-    int attacking = 0, walking = 0;
+    int attacking = 0, walking = 0, queued = 0;
 };
 
 Census Count(Engine& engine) {
@@ -82,6 +83,7 @@ Census Count(Engine& engine) {
         if (!a) continue;
         c.attacking += a->GetBool("isAttacking");
         c.walking += a->GetBool("isWalking");
+        if (const NavMeshAgent* agent = e->navAgent()) c.queued += agent->isQueued();
     }
     return c;
 }
@@ -140,6 +142,7 @@ void BM_HuntersFrame(benchmark::State& state) {
     state.counters["attacking_at_start"] = start.attacking;
     state.counters["attacking"] = end.attacking;
     state.counters["walking"] = end.walking;
+    state.counters["queued"] = end.queued;
     state.counters["neither"] = count - end.attacking - end.walking;
     state.counters["shots"] = double(engine.FindObjectsOfType<kit::Projectile>().size());
     state.counters["warmup_frames"] = warmup;

@@ -22,6 +22,12 @@
 //     autoBraking it slows down so that it comes to rest there instead of overshooting.
 //     The path is kept (hasPath stays true), so a target that walks away is followed.
 //   - Disabling the component takes the agent off the crowd; enabling puts it back.
+//   - Waiting in line: an agent that has got nowhere for a second while another agent
+//     stands close ahead of it on its way (a crowd pressing round the one target it
+//     cannot pass) stops and waits in place, as held agents do (isQueued() is true),
+//     until nobody stands ahead of it any more (within a few frames of the way opening),
+//     or for ten seconds at most before it tries again. It keeps its destination and
+//     path throughout.
 //
 // Scene fields: "speed" (m/s), "acceleration" (m/s²), "angularSpeed" (degrees/s),
 // "stoppingDistance" (m), all at least 0; "radius" (m) and "height" (m), above 0
@@ -67,6 +73,8 @@ class NavMeshAgent final : public Behaviour {
     // Forgets the destination; the agent brakes to a stop.
     void ResetPath();
     bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+    // Waiting in place behind other agents for its way to open (see above).
+    bool isQueued() const { return queued_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -84,6 +92,12 @@ class NavMeshAgent final : public Behaviour {
     Vec3 destination_{0.0f};
     Vec3 lastWritten_{std::numeric_limits<float>::quiet_NaN()}; // position the system last gave the object
     uint32_t lastVersion_ = ~0u;
+    bool queued_ = false;
+    bool resting_ = false;        // left out of the crowd's last update (held, at rest)
+    bool crowded_ = false;        // walking in a crowd: neighbours gathered nearer
+    float queueClock_ = 0;        // seconds walked in the current progress window, or waited
+    Vec3 queueFrom_{0.0f};        // where the progress window began
+    float queueLeft_ = 0;         // metres left on the path then
 };
 
 } // namespace ic

@@ -30,6 +30,25 @@ constexpr float kStretchTolerance = 0.5f; // metres, horizontal
 constexpr float kTeleportEpsilon = 1e-3f; // metres
 // Snapping farther than this is logged.
 constexpr float kSnapLogDistance = 0.5f; // metres
+// An agent this close to its stopping distance has arrived.
+constexpr float kArriveTolerance = 0.05f; // metres
+// Waiting in line: a walker that got less than kQueueProgress nearer its goal over
+// kQueueWindow (and did not walk freely either) with another agent ahead (centres
+// closer than their radii plus kQueueGap, within kQueueCone of the way it walks)
+// waits in place until nobody is ahead any more, or kQueueRetry at most.
+constexpr float kQueueWindow = 1.0f;   // seconds
+constexpr float kQueueProgress = 0.5f; // metres
+constexpr float kQueueGap = 1.0f;      // metres between the two agents' edges
+constexpr float kQueueCone = 0.5f;     // cosine of the half angle (60 degrees)
+constexpr float kQueueRetry = 10.0f;   // seconds
+constexpr float kQueueFreeWalk = 0.3f; // of its top speed: more is walking freely
+// A held agent at rest that nobody overlaps rests: the crowd leaves it where it is but
+// for one frame in kRestCycle, when it looks round again (its path, its neighbours).
+constexpr uint32_t kRestCycle = 4;
+// A walker's neighbours are gathered within kCrowdedRange while it is in a crowd.
+constexpr float kCrowdedNear = 2.0f;  // metres to its sixth nearest neighbour to be in one
+constexpr float kCrowdedFar = 2.5f;   // metres to it to be out of one again
+constexpr float kCrowdedRange = 3.0f; // metres
 
 Vec3 At(const float* v) {
     return {v[0], v[1], v[2]};
@@ -308,8 +327,10 @@ void NavigationSubsystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
 void NavigationSubsystem::DropCrowd() {
     crowd_.reset();
     crowdCapacity_ = 0;
-    for (NavMeshAgent* a : agents_)
+    for (NavMeshAgent* a : agents_) {
         a->crowdIndex_ = -1;
+        a->resting_ = false;
+    }
 }
 
 bool NavigationSubsystem::EnsureCrowd(int needed) {
@@ -342,6 +363,7 @@ bool NavigationSubsystem::EnsureCrowd(int needed) {
     crowd_->setObstacleAvoidanceParams(0, &avoid);
     for (auto& [a, p] : moving) {
         const dtCrowdAgentParams params = ParamsOf(*a, a->speed);
+        a->resting_ = false;
         a->crowdIndex_ = crowd_->addAgent(&p.x, &params);
         if (a->crowdIndex_ >= 0 && a->hasDestination_) Request(*a, a->destination_);
     }
@@ -407,6 +429,11 @@ bool NavigationSubsystem::Place(NavMeshAgent& a, Vec3 position, bool teleport, b
     t.setPosition(onMesh);
     a.lastWritten_ = t.position();
     a.lastVersion_ = t.version();
+    a.queued_ = false;
+    a.resting_ = false;
+    a.queueClock_ = 0;
+    a.queueFrom_ = onMesh;
+    a.queueLeft_ = kInf;
     if (a.hasDestination_) {
         a.waitingForMesh_ = false;
         if (!Request(a, a.destination_)) a.hasDestination_ = false;
@@ -581,6 +608,83 @@ Vec3 NavigationSubsystem::Velocity(const NavMeshAgent& a) const {
 // ---------------------------------------------------------------------------
 // Frame
 
+bool NavigationSubsystem::BlockedAhead(const NavMeshAgent& a) const {
+    const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
+    const Vec3 pos = At(ag->npos);
+    // The way it walks: to its next corner, or the one after when it stands on it.
+    int corner = 0;
+    if (ag->ncorners > 1 && Dist2D(At(ag->cornerVerts), pos) < ag->params.radius) corner = 1;
+    const Vec3 next = ag->ncorners > 0 ? At(&ag->cornerVerts[corner * 3]) : At(ag->targetPos);
+    Vec2 way(next.x - pos.x, next.z - pos.z);
+    const float len = glm::length(way);
+    if (!(len > 1e-3f)) return false;
+    way /= len;
+    for (int i = 0; i < ag->nneis; ++i) {
+        const dtCrowdAgent* o = crowd_->getAgent(ag->neis[i].idx);
+        const Vec2 d(o->npos[0] - pos.x, o->npos[2] - pos.z);
+        const float dist = glm::length(d);
+        if (dist < ag->params.radius + o->params.radius + kQueueGap && glm::dot(d, way) > kQueueCone * dist)
+            return true;
+    }
+    return false;
+}
+
+float NavigationSubsystem::Queue(NavMeshAgent& a, float cap, float dt) {
+    const Vec3 pos = At(crowd_->getAgent(a.crowdIndex_)->npos);
+    auto restart = [&] {
+        a.queued_ = false;
+        a.queueClock_ = 0;
+        a.queueFrom_ = pos;
+        a.queueLeft_ = RemainingDistance(a);
+    };
+    if (!(cap > 0)) { // held anyway: the window starts when it sets off
+        restart();
+        return cap;
+    }
+    a.queueClock_ += dt;
+    if (a.queued_) {
+        // Resting in the last update, its neighbours are not current: it looks again
+        // when it wakes.
+        if (a.queueClock_ < kQueueRetry && (a.resting_ || BlockedAhead(a))) return 0;
+        restart();
+        return cap;
+    }
+    if (a.queueClock_ < kQueueWindow) return cap;
+    // Stuck: hardly nearer its goal, and not walking freely either (a target that runs
+    // away faster than it walks takes it no nearer).
+    const float left = RemainingDistance(a);
+    const bool stuck = a.queueLeft_ - left < kQueueProgress &&
+                       Dist2D(pos, a.queueFrom_) < kQueueFreeWalk * cap * kQueueWindow;
+    restart();
+    if (!stuck || !BlockedAhead(a)) return cap;
+    a.queued_ = true;
+    return 0;
+}
+
+void NavigationSubsystem::Rest(NavMeshAgent& a, bool held) {
+    dtCrowdAgent* ag = crowd_->getEditableAgent(a.crowdIndex_);
+    if (ag->state != DT_CROWDAGENT_STATE_WALKING && !a.resting_) return; // the crowd's own state
+    bool rest =
+        held && (frames_ + uint32_t(a.slot_)) % kRestCycle != 0 && dtVlenSqr(ag->vel) < 0.05f * 0.05f;
+    if (rest && !a.resting_) {
+        // Only an agent that nobody overlaps may rest: it would not move out of the way.
+        for (int i = 0; i < ag->nneis && rest; ++i) {
+            const dtCrowdAgent* o = crowd_->getAgent(ag->neis[i].idx);
+            rest = dtVdist2DSqr(o->npos, ag->npos) >= dtSqr(ag->params.radius + o->params.radius - 0.01f);
+        }
+    }
+    if (rest) {
+        dtVset(ag->vel, 0, 0, 0);
+        dtVset(ag->nvel, 0, 0, 0);
+        dtVset(ag->dvel, 0, 0, 0);
+    }
+    // The crowd moves, steers and gathers neighbours for walking agents only; one
+    // in the off-mesh state without an off-mesh move under way (there are none on
+    // these meshes) stands where it is and is still seen by the others.
+    ag->state = rest ? DT_CROWDAGENT_STATE_OFFMESH : DT_CROWDAGENT_STATE_WALKING;
+    a.resting_ = rest;
+}
+
 void NavigationSubsystem::SyncParams(NavMeshAgent& a, float maxSpeed, float reach) {
     dtCrowdAgent* ag = crowd_->getEditableAgent(a.crowdIndex_);
     const float before = ag->params.collisionQueryRange;
@@ -593,9 +697,25 @@ void NavigationSubsystem::SyncParams(NavMeshAgent& a, float maxSpeed, float reac
     // radius plus the largest in the crowd. Gathering every neighbour within the full
     // range cost in proportion to the crowd's density, so a crowd twice the size packed
     // round the player cost four times as much.
+    // An agent waiting in line looks a little further, for the one ahead of it.
+    // Nor does it straighten or re-plan its path while it stands.
     if (!(maxSpeed > 0)) {
-        ag->params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
-        ag->params.collisionQueryRange = std::min(ag->params.collisionQueryRange, a.radius + reach);
+        ag->params.updateFlags &=
+            ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO);
+        ag->params.collisionQueryRange =
+            std::min(ag->params.collisionQueryRange, a.radius + reach + (a.queued_ ? kQueueGap : 0.0f));
+    }
+    // A walker in a crowd: only its nearest neighbours steer it, and they are close
+    // by; gathering them over the full range scanned the whole crowd round it, and
+    // the first found, not the nearest, were kept. It looks as far as kCrowdedRange
+    // while its sixth nearest stands within kCrowdedNear (kCrowdedFar to leave).
+    else {
+        const float sixth = ag->nneis == DT_CROWDAGENT_MAX_NEIGHBOURS
+                                ? std::sqrt(ag->neis[DT_CROWDAGENT_MAX_NEIGHBOURS - 1].dist)
+                                : kInf;
+        a.crowded_ = sixth < (a.crowded_ ? kCrowdedFar : kCrowdedNear);
+        if (a.crowded_)
+            ag->params.collisionQueryRange = std::min(ag->params.collisionQueryRange, kCrowdedRange);
     }
     // Set off again: the walls round it are gathered afresh over the full range.
     if (ag->params.collisionQueryRange > before) ag->boundary.reset();
@@ -650,17 +770,24 @@ void NavigationSubsystem::Frame() {
         if (a.crowdIndex_ < 0) continue;
         float cap = a.speed;
         const dtCrowdAgent* ag = crowd_->getAgent(a.crowdIndex_);
-        if (a.isStopped_) {
-            cap = 0;
-        } else if (a.hasDestination_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+        if (a.isStopped_ || !a.hasDestination_ || ag->targetState == DT_CROWDAGENT_TARGET_NONE ||
+            ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+            cap = 0; // nowhere to go: it stands, as a held agent
+        } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+            // Braking towards the stopping distance never quite gets there when others
+            // press round it: the last few centimetres count as arrived.
             const float left = RemainingDistance(a) - a.stoppingDistance;
-            if (left <= 0)
+            if (left <= kArriveTolerance)
                 cap = 0;
             else if (a.autoBraking)
                 cap = std::min(cap, std::sqrt(2.0f * a.acceleration * left));
         }
-        SyncParams(a, cap, reach);
+        const bool wasHeld = !(ag->params.maxSpeed > 0);
+        const float want = Queue(a, cap, dt);
+        SyncParams(a, want, reach);
+        Rest(a, wasHeld && !(want > 0));
     }
+    ++frames_;
     crowd_->update(dt, nullptr);
     for (NavMeshAgent* a : agents_)
         if (a->crowdIndex_ >= 0) WriteBack(*a, dt);
@@ -698,7 +825,8 @@ void NavigationSubsystem::Dump(Json& out) {
         Json j = {{"path", a->transform().path()},
                   {"onNavMesh", a->isOnNavMesh()},
                   {"hasPath", a->hasPath()},
-                  {"pathPending", a->pathPending()}};
+                  {"pathPending", a->pathPending()},
+                  {"queued", a->isQueued()}};
         if (a->hasDestination_) j["destination"] = {d.x, d.y, d.z};
         const float rem = a->remainingDistance();
         if (std::isfinite(rem)) j["remainingDistance"] = rem;

@@ -3,7 +3,10 @@
 //
 // Frame order: agents are moved in the Frame hook (after Update, delayed calls and
 // routines, before animation) by the frame's game time, so a time scale of 0 holds
-// them. SceneLoaded builds the mesh from the static colliders (nav_geometry.h) and
+// them. Held agents (stopped, arrived, without a destination, waiting in line) pick
+// no velocity; at rest and overlapped by nobody they rest, left where they are by
+// the crowd on three frames in four (the others still steer round them), so a crowd
+// pressing round one target costs in proportion to the agents that walk. SceneLoaded builds the mesh from the static colliders (nav_geometry.h) and
 // puts the scene's agents on it; the first frame after it builds again if the set of
 // static colliders changed meanwhile (a level placed by a Start). Later changes to
 // the level need a call to Rebuild. SceneUnloading drops mesh and crowd.
@@ -104,6 +107,12 @@ class NavigationSubsystem final : public Subsystem {
     bool Request(NavMeshAgent& a, Vec3 target);
     // `reach`: the largest radius of any agent in the crowd this frame.
     void SyncParams(NavMeshAgent& a, float maxSpeed, float reach);
+    // Waiting in line: the speed cap `cap` of a walker, or 0 while it waits behind
+    // others (nav_mesh_agent.h); BlockedAhead: another agent stands close ahead of it.
+    float Queue(NavMeshAgent& a, float cap, float dt);
+    bool BlockedAhead(const NavMeshAgent& a) const;
+    // A held agent at rest is left out of the crowd's update on most frames.
+    void Rest(NavMeshAgent& a, bool held);
     void WriteBack(NavMeshAgent& a, float dt);
     Vec3 SearchExtents(const NavMeshAgent& a) const;
 
@@ -117,6 +126,7 @@ class NavigationSubsystem final : public Subsystem {
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
     int crowdCapacity_ = 0;
     float crowdMaxRadius_ = 0;
+    uint32_t frames_ = 0; // frames the crowd has run
     std::vector<NavMeshAgent*> agents_;
     MeshState state_ = MeshState::Waiting;
     bool recheck_ = false;   // look at the static colliders again at the next frame

@@ -320,6 +320,36 @@ TEST_F(NavScene, HeldAgentsPutDownOverlappingMoveApart) {
     EXPECT_GE(glm::distance(Pos("A"), Pos("B")), 0.9f); // the two radii add up to 1 m
 }
 
+// A corridor too narrow to pass in: the agent behind a held one waits in line, standing
+// still (no pressing, no jitter), and walks on as soon as the one ahead is gone.
+TEST_F(NavScene, AgentBlockedBehindAnotherWaitsInLineAndWalksOnOnceItIsGone) {
+    // Walls 2 m apart: with the mesh kept 0.5 m off them, under a metre of floor is left.
+    const std::string walls = R"({"name": "North", "position": [0, 1, 1.5],
+        "components": [{"type": "BoxCollider", "fields": {"size": [40, 2, 1]}}]},
+        {"name": "South", "position": [0, 1, -1.5],
+        "components": [{"type": "BoxCollider", "fields": {"size": [40, 2, 1]}}]})";
+    ASSERT_TRUE(Load(std::string(kGround) + "," + walls + "," + AgentJson("Ahead", {0, 0, 0}) + "," +
+                     AgentJson("Behind", {-1.8f, 0, 0}, R"({"speed": 4})")))
+        << error;
+    NavMeshAgent* behind = Agent("Behind");
+    ASSERT_TRUE(behind->SetDestination({12, 0, 0}));
+    Run(3.0f);
+    EXPECT_TRUE(behind->isQueued());
+    EXPECT_LT(Pos("Behind").x, Pos("Ahead").x - 0.9f);
+    const Vec3 waiting = Pos("Behind");
+    Run(1.0f);
+    EXPECT_TRUE(behind->isQueued());
+    EXPECT_LT(glm::distance(Pos("Behind"), waiting), 0.02f);
+    EXPECT_LT(glm::length(behind->velocity()), 0.05f);
+    EXPECT_TRUE(behind->hasPath());
+
+    engine->Destroy(engine->Find("Ahead"));
+    Run(0.25f);
+    EXPECT_FALSE(behind->isQueued());
+    Run(4.0f);
+    EXPECT_LT(glm::distance(Pos("Behind"), Vec3(12, 0, 0)), 0.3f);
+}
+
 TEST_F(NavScene, AgentsOffTheMeshSnapOrReportIt) {
     ASSERT_TRUE(Load(std::string(kGround) + "," + AgentJson("Near", {33, 0, 2}) + "," +
                      AgentJson("Far", {80, 0, 0})));
