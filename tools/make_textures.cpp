@@ -361,8 +361,8 @@ Rgba Asphalt(double x, double y, double mw, double mh, uint32_t seed) {
     const float grain = Grain(u, v, 480, seed + 1);
     g += 0.07f * (grain - 0.5f);
     if (grain > 0.97f) g += 0.12f; // light stones in the mix
-    const float crack = std::abs(Fbm(u, v, 3, 4, seed + 2) - 0.5f);
-    if (crack < 0.006f) g *= 0.6f;
+    const float crack = std::abs(Fbm(u, v, 3, 5, seed + 2) - 0.5f); // thin, sealed cracks
+    if (crack < 0.0025f) g *= 0.78f;
     return Grey(g);
 }
 
