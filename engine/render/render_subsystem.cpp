@@ -309,7 +309,12 @@ void RenderSubsystem::Dump(Json& out) {
     r["window"] = ModeName(window_.mode());
     r["screen"] = Json::array({window_.pixelWidth(), window_.pixelHeight()});
     r["sky"] = skyName_;
-    r["fog"] = server_.environment().fog.enabled;
+    const EnvironmentSettings& env = server_.environment();
+    r["fog"] = env.fog.enabled;
+    r["fog_color"] = Json::array({env.fog.color.r, env.fog.color.g, env.fog.color.b});
+    r["fog_density"] = env.fog.density;
+    r["ambient_sky"] = Json::array({env.ambientSky.r, env.ambientSky.g, env.ambientSky.b});
+    r["sun_tint"] = Json::array({env.sunTint.r, env.sunTint.g, env.sunTint.b});
     r["cameras"] = lastStats_.cameras;
     r["submitted"] = lastStats_.submitted;
     r["visible"] = lastStats_.visible;

@@ -75,6 +75,13 @@ TEST_F(MatchScene, EnteredFirstPlaysLevelFourOfTheMissionsInTheFirstEnvironmentB
     EXPECT_EQ((*r.Object("PlayerRig"))["position"], (*r.Object("SpawnPoints/Spawn4"))["position"]);
     // Environment 0 and its sky; exactly one environment copy.
     EXPECT_EQ(r.dump["render"]["sky"], "SpaceScene1");
+    // Its light: a pale blue haze and daylight from a bluish sky.
+    const Json& light = r.dump["render"];
+    EXPECT_EQ(light["fog"], true);
+    EXPECT_GT(light["fog_color"][0].get<double>(), 0.7);
+    EXPECT_GT(light["fog_color"][2].get<double>(), light["fog_color"][0].get<double>());
+    EXPECT_GT(light["ambient_sky"][2].get<double>(), light["ambient_sky"][0].get<double>());
+    EXPECT_EQ(light["sun_tint"], Json::array({1.0, 1.0, 1.0}));
     EXPECT_NE(r.Object("DayCity"), nullptr);
     for (const char* other : {"NightCity", "DesertCanyon", "SnowField"}) EXPECT_EQ(r.Object(other), nullptr) << other;
     EXPECT_EQ(Label(r, "HUDCanvas/HUD/Timer/Text"), "01:59"); // half a second ran before the freeze
@@ -284,6 +291,9 @@ TEST_F(MatchScene, AGroupOneLevelFromItsLevelButtonRunsItsStepsInOrderWithTheirO
     ASSERT_EQ(loaded.Scene(), "GamePlay_GC02");
     EXPECT_TRUE(loaded.Active("Levels/Level2"));
     EXPECT_EQ(loaded.dump["render"]["sky"], "SpaceScene3");
+    const Json& dust = loaded.dump["render"]["fog_color"]; // warm dust
+    EXPECT_EQ(loaded.dump["render"]["fog"], true);
+    EXPECT_GT(dust[0].get<double>(), dust[2].get<double>() + 0.15);
     EXPECT_NE(loaded.Object("DesertCanyon"), nullptr);
     EXPECT_EQ(Label(loaded, "Canvas/PlayPanel/Briefing/Statement"),
               "The Alien Robot's have captured the main city. Destroy them!!!");
@@ -335,6 +345,10 @@ TEST_F(MatchScene, FreeBattleFromTheModeScreenPlaysItsOwnContentAndOffersNoNextL
     EXPECT_TRUE(r.Active("Levels/Level10"));
     EXPECT_EQ(Label(r, "Canvas/PlayPanel/Briefing/Statement"), "Ready for the Death Battle, the dark forces are here!!!");
     EXPECT_EQ(r.dump["render"]["sky"], "SpaceScene4");
+    const Json& snow = r.dump["render"]["fog_color"]; // white-blue
+    EXPECT_EQ(r.dump["render"]["fog"], true);
+    EXPECT_GT(snow[0].get<double>(), 0.8);
+    EXPECT_GT(snow[2].get<double>(), snow[0].get<double>());
     EXPECT_NE(r.Object("SnowField"), nullptr);
     EXPECT_NEAR(r.Fields("Timer", "TimeController")["timeToCompleteLevel"].get<double>(), 600 - 0.5, 0.05);
     EXPECT_EQ(Label(r, "HUDCanvas/HUD/Timer/Text"), "09:59");
