@@ -149,10 +149,11 @@ STREET = 18   # the road's width, kerb to kerb
 SQUARE = 63   # half extent of the square in the middle (the arena's blocks), paved, without streets
 
 
-def streets():
+def streets(ground):
     """A grid of streets midway between the blocks: roads 18 m wide along x and z, a junction with zebra
     crossings where they meet, and a pavement slab (kerb stones along its sides) under every block; the
-    square in the middle is left open. Flat pieces without colliders, never culled."""
+    square in the middle paved on its own. Flat pieces without colliders, never culled. (The ground under them
+    stays untextured: the streets and slabs cover it, and a software rasteriser pays for every layer it shades.)"""
     lines = [BLOCK // 2 + BLOCK * k for k in range(-6, 6)]  # -264 .. 264
     reach = lines[-1] + STREET / 2
     kids = []
@@ -180,12 +181,13 @@ def streets():
                 continue
             kids.append(box("Pavement%d_%d" % (gx + 5, gz + 5), (x, 0.05, z), (side, 0.1, side), "#ffffff",
                             collider=False, material=PAVEMENT))
+    kids.append(box("Square", (0, 0.01, 0), (2 * SQUARE, 0.02, 2 * SQUARE), ground, collider=False, material=PLAZA))
     return {"name": "Streets", "children": kids}
 
 
 def city(name, ground, walls, roofs, lit, seed):
     rnd = random.Random(seed)
-    kids = [box("Ground", (0, -0.5, 0), (600, 1, 600), ground, material=PLAZA), streets()]
+    kids = [box("Ground", (0, -0.5, 0), (600, 1, 600), ground), streets(ground)]
     n = 0
     blocks = []  # (number, x, z, width, height, depth) of each building
     for gx in range(-5, 6):

@@ -62,7 +62,7 @@ TEST_F(CityScenery, TheRobotWalksIntoTheShopDoorsVolumeAndTheDoorOpensThenCloses
     for (const auto& [tail, material] : {std::pair{"DayCity/Building1", "materials/facade.json"},
                                          std::pair{"DayCity/Roof1", "materials/roof.json"},
                                          std::pair{"DayCity/Streets/Junction0_0", "materials/junction.json"},
-                                         std::pair{"DayCity/Ground", "materials/plaza.json"}}) {
+                                         std::pair{"DayCity/Streets/Square", "materials/plaza.json"}}) {
         EXPECT_EQ(RendererMaterial(before, tail), material) << tail;
     }
     for (const auto& line : before.dump["log"]) {
