@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -153,20 +154,23 @@ bool Put(const std::string& root, const std::string& rel, const std::string& byt
     ++g_files;
     if (g_check) {
         std::ifstream in(path, std::ios::binary);
+        const bool there = in.is_open();
         std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && have.empty()) have = "\x01missing";
-        if (have != bytes) {
+        if (!there || have != bytes) {
+            const char* what = there ? "differs from what the tool writes" : "is missing";
             if (g_stale++ == 0)
-                std::fprintf(stderr, "tools/make_textures.cpp: %s differs from what the tool writes; run it again\n",
-                             path.c_str());
-            else std::fprintf(stderr, "also out of date: %s\n", path.c_str());
+                std::fprintf(stderr, "tools/make_textures.cpp: %s %s; run it again\n", path.c_str(), what);
+            else std::fprintf(stderr, "also out of date: %s (%s)\n", path.c_str(), what);
         }
         return true;
     }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     const bool ok = bool(out);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED (is the folder there?)", path.c_str());
+    if (ok) std::printf("wrote %s\n", path.c_str());
+    else std::fprintf(stderr, "tools/make_textures.cpp: %s could not be written\n", path.c_str());
     return ok;
 }
 
