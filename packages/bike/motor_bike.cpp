@@ -32,6 +32,7 @@ void MotorBike::OnEnable() {
     throttleLevel_ = 0;
     steerInput_ = 0;
     steerAngle = 0;
+    righting = false;
 }
 
 void MotorBike::SetThrottle(float value) {
@@ -221,6 +222,21 @@ void MotorBike::FixedUpdate() {
     leanAngle = std::asin(std::clamp(-right.y, -1.0f, 1.0f)) / kDeg;
     // A positive turn about the forward axis tilts the top to the left.
     const float rollRate = -(targetLean - leanAngle) * kDeg * leanResponse;
+
+    // Tipped too far (on its tail, its nose, its side or its back): turn the up axis straight
+    // back towards the world's up, about a level axis, so the heading stays.
+    const float tilt = std::acos(std::clamp(up.y, -1.0f, 1.0f)) / kDeg;
+    const bool wasRighting = righting;
+    if (tilt > rightingAngle) righting = true;
+    else if (tilt < 0.5f * rightingAngle || groundedWheels == 2) righting = false;
+    if (wasRighting && !righting) pitchRate = 0; // upright again: no swing on past it
+    if (righting) {
+        ic::Vec3 axis = glm::cross(up, level);
+        axis = glm::dot(axis, axis) > 1e-6f ? glm::normalize(axis) : heading; // on its back: roll over
+        rb->setAngularVelocity(axis * (std::max(rightingRate, 1.0f) * kDeg));
+        rb->WakeUp();
+        return;
+    }
     rb->setAngularVelocity(side * pitchRate + level * yawRate + heading * rollRate);
 }
 
@@ -247,6 +263,8 @@ void MotorBike::Register() {
         .Field("suspensionSpring", &MotorBike::suspensionSpring)
         .Field("suspensionDamper", &MotorBike::suspensionDamper)
         .Field("pitchDamping", &MotorBike::pitchDamping)
+        .Field("rightingAngle", &MotorBike::rightingAngle, ic::InRange(20, 175))
+        .Field("rightingRate", &MotorBike::rightingRate, ic::Above(0))
         .Field("fork", &MotorBike::fork)
         .Field("gearCount", &MotorBike::gearCount, ic::InRange(1, 8))
         .Field("idlePitch", &MotorBike::idlePitch, ic::InRange(0.1f, 3))
@@ -263,6 +281,7 @@ void MotorBike::Register() {
         .Field("groundedWheels", &MotorBike::groundedWheels, ic::StateOnly())
         .Field("engineGear", &MotorBike::engineGear, ic::StateOnly())
         .Field("engineRevs", &MotorBike::engineRevs, ic::StateOnly())
+        .Field("righting", &MotorBike::righting, ic::StateOnly())
         .Handler("SetThrottle", &MotorBike::SetThrottle)
         .Handler("SetSteer", &MotorBike::SetSteer)
         .Handler("ReleaseControls", &MotorBike::ReleaseControls)

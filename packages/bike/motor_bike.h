@@ -29,6 +29,12 @@
 // which the HUD switches on for the body the player is in; the one on this
 // object when unset) is active, when there is one. Handlers for code and scene bindings: SetThrottle / SetSteer (fixed
 // values that replace the axes until ReleaseControls), BrakeDown / BrakeUp.
+//
+// Righting: a bike tipped further than `rightingAngle` from upright (thrown on
+// its tail or its side by a crash, or turned over) turns back towards upright
+// at `rightingRate` about the level axis that takes it there most directly, so
+// it keeps its heading, until it is within half that angle or on both wheels;
+// then it rides on as before.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -67,6 +73,9 @@ class MotorBike final : public ic::Behaviour {
     float suspensionSpring = 28000;    // newtons per metre
     float suspensionDamper = 2600;     // newton-seconds per metre
     float pitchDamping = 4;            // per second: how fast rocking dies out on the road
+    // --- righting
+    float rightingAngle = 60;          // degrees of tilt from upright beyond which the bike rights itself
+    float rightingRate = 180;          // degrees per second while it rights itself
     ic::Ref<ic::Transform> fork;       // turned about its up axis by the steering (visual)
     // --- engine sound
     int gearCount = 4;           // forward gears
@@ -87,6 +96,7 @@ class MotorBike final : public ic::Behaviour {
     int groundedWheels = 0; // 0, 1 or 2
     int engineGear = 1;     // gearbox gear engaged, 1..gearCount (reverse and neutral count as 1)
     float engineRevs = 0;   // 0 at idle, 1 at the top of the engaged gear
+    bool righting = false;  // turning back towards upright after tipping past rightingAngle
 
     void OnEnable() override;
     void FixedUpdate() override;
