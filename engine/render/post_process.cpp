@@ -83,7 +83,11 @@ vec3 FilmicToDisplay(vec3 x) {
     return (x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06);
 }
 void main() {
+#if IC_EXACT
+    vec3 c = texelFetch(u_Scene, ivec2(gl_FragCoord.xy), 0).rgb * u_Exposure; // one scene pixel per output pixel
+#else
     vec3 c = texture(u_Scene, v_UV).rgb * u_Exposure;
+#endif
 #if IC_BLOOM
     c += texture(u_Bloom, v_UV).rgb * u_BloomIntensity;
 #endif
@@ -140,7 +144,7 @@ struct PostProcess::Impl {
     bool gpu = false;
     uint32_t generation = 0;
     GLuint vao = 0;
-    Program bright, blur, fxaa, toneMap[4]; // tone map: bloom × luma
+    Program bright, blur, fxaa, toneMap[8]; // tone map: bloom × luma × exact
     RenderTarget scene, ldr;
     RenderTarget bloom[kBloomLevels];
     bool formatChosen = false;
@@ -199,12 +203,14 @@ void PostProcess::Release() {
     Impl& m = *impl_;
     const bool live = m.gpu && gl::HasContext() && gl::Generation() == m.generation;
     if (live) {
-        for (Program* p : {&m.bright, &m.blur, &m.fxaa, &m.toneMap[0], &m.toneMap[1], &m.toneMap[2], &m.toneMap[3]})
+        for (Program* p : {&m.bright, &m.blur, &m.fxaa})
             if (p->id) glDeleteProgram(p->id);
+        for (Program& p : m.toneMap)
+            if (p.id) glDeleteProgram(p.id);
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
     }
-    for (Program* p : {&m.bright, &m.blur, &m.fxaa, &m.toneMap[0], &m.toneMap[1], &m.toneMap[2], &m.toneMap[3]})
-        *p = Program{};
+    for (Program* p : {&m.bright, &m.blur, &m.fxaa}) *p = Program{};
+    for (Program& p : m.toneMap) p = Program{};
     m.scene.Release();
     m.ldr.Release();
     for (RenderTarget& b : m.bloom) b.Release();
@@ -300,9 +306,11 @@ void PostProcess::Resolve(const PostSettings& s, RenderTarget* out, int outWidth
     Program* fx = fxaa ? m.Get(m.fxaa, "fxaa", kFxaaFragment) : nullptr;
     fxaa = fx != nullptr;
 
-    const int variant = (bloom ? 1 : 0) | (fxaa ? 2 : 0);
+    // Straight to an output of the scene's own size, each pixel reads its one scene pixel unfiltered.
+    const bool exact = fxaa || (ow == m.scene.width() && oh == m.scene.height());
+    const int variant = (bloom ? 1 : 0) | (fxaa ? 2 : 0) | (exact ? 4 : 0);
     const std::string defines = std::string("#define IC_BLOOM ") + (bloom ? "1" : "0") + "\n#define IC_LUMA " +
-                                (fxaa ? "1" : "0") + "\n";
+                                (fxaa ? "1" : "0") + "\n#define IC_EXACT " + (exact ? "1" : "0") + "\n";
     Program* tm = m.Get(m.toneMap[variant], "tone map", kToneMapFragment, defines);
     if (tm) {
         glUseProgram(tm->id);
