@@ -149,30 +149,91 @@ def bike_camera():
 
 # --------------------------------------------------------------------------- the transformation model
 
+# The rig's colours (tools/make_player_assets.py): the robot palette tinted the body's grey, its glow.
+ROBO_GLOW = [0.2, 0.8, 1, 1]
+
+
+def robo_piece(name, path, pos=(0, 0, 0), rot=(0, 0, 0), **extra):
+    return model_library.piece(name, path, "robot", pos, rot, tint=ROBO, glow=ROBO_GLOW, glow_strength=1.0, **extra)
+
+
+def robo_arm(side, x):
+    s = side[0].lower()
+    return {"name": "Arm" + side, "position": [x, 1.74, 0], "rotation": [-20, 0, 8 if x < 0 else -8], "children": [
+        robo_piece("Mesh", "robot/upper_arm", (0, -0.2, 0)),
+        robo_piece("Shoulder", "robot/shoulder", shadows=False),
+        robo_piece("Plate", "robot/ironclad_shoulder_" + s),
+        robo_piece("Forearm", "robot/forearm", (0, -0.6, 0), shadows=False),
+        robo_piece("Hand", "robot/hand", (0, -0.86, 0), shadows=False)]}
+
+
+def robo_leg(name, x):
+    return {"name": name, "position": [x, 0.92, 0], "children": [
+        robo_piece("Thigh", "robot/thigh", (0, -0.22, 0)),
+        robo_piece("Shin", "robot/shin", (0, -0.66, 0)),
+        robo_piece("Foot", "robot/foot", (0, -1.09, 0.06), shadows=False)]}
+
+
+def dummy_robo():
+    """The robot that stands over the chassis as the switch starts and goes once the fold is under
+    way: the player robot's pieces (its IRONCLAD look) in the rig's colours, where the rig has them."""
+    return {"name": "Robo", "id": "dummy_robo", "active": False, "children": [
+        {"name": "Body", "children": [
+            robo_piece("Pelvis", "robot/pelvis", (0, 1.0, 0)),
+            robo_piece("Torso", "robot/torso", (0, 1.48, 0)),
+            robo_piece("Chest", "robot/ironclad_chest", (0, 1.12, 0)),
+            robo_arm("L", -0.45), robo_arm("R", 0.45)]},
+        {"name": "Head", "position": [0, 1.84, 0], "children": [
+            robo_piece("Neck", "robot/neck", (0, 0.14, 0), shadows=False),
+            robo_piece("Helmet", "robot/ironclad_head", glow_name="Visor")]},
+        robo_leg("LegL", -0.15), robo_leg("LegR", 0.15)]}
+
+
+# The chassis's pieces lie in it as they lie in the bike once it has tipped forward (its +Y the bike's
+# forward, its +Z the bike's down, its origin 0.5 m over the bike's): FOLDED turns a bike piece into
+# the chassis, and at_bike() gives the chassis point of a point in the bike.
+FOLDED = (-90, 0, 0)
+CHASSIS_HEIGHT = 0.5  # the chassis's height in the bike shape (tools/animgen.py)
+
+
+def at_bike(x, y, z):
+    return (x, z, round(CHASSIS_HEIGHT - y, 4))
+
+
+def limb_piece(name, path, pos, **extra):
+    return model_library.piece(name, path, "bike", pos, glossiness=0.6, **extra)
+
+
 def model():
     # Robot shape: the chassis stands as a torso; the clips tip it forward into
-    # the bike's body (chassis +Y becomes forward, +Z becomes down).
+    # the bike's body (chassis +Y becomes forward, +Z becomes down). Its frame
+    # and fork are the bike's own models where the bike has them, so the folded
+    # chassis is the bike the switch leaves standing.
+    front, back = at_bike(0, 0.33, 0.75), at_bike(0, 0.33, -0.75)
     chassis = {"name": "Chassis", "position": [0, 1.0, 0], "children": [
-        mesh("Torso", "Box", (0, 0, 0), (0.46, 1.2, 0.36), PAINT, glossiness=0.6),
-        mesh("Engine", "Box", (0, -0.1, 0.12), (0.32, 0.5, 0.2), METAL),
+        bike_piece("Torso", "bike/body", pos=at_bike(0, 0, 0), rot=FOLDED),
+        bike_piece("Engine", "bike/fork", glow=LAMP, glow_name="Headlight", pos=front, rot=FOLDED),
         {"name": "Head", "position": [0, 0.8, 0], "children": [
-            mesh("Mesh", "Box", (0, 0.0, 0), (0.28, 0.26, 0.26), METAL),
-            mesh("Lamp", "Sphere", (0, 0.0, 0.13), (0.18, 0.12, 0.06), LAMP, emissionEnabled=True, emission=LAMP)]},
-        {"name": "ArmL", "position": [-0.32, 0.5, 0], "children": [mesh("Mesh", "Box", (0, -0.3, 0), (0.14, 0.6, 0.14), DARK)]},
-        {"name": "ArmR", "position": [0.32, 0.5, 0], "children": [mesh("Mesh", "Box", (0, -0.3, 0), (0.14, 0.6, 0.14), DARK)]},
-        {"name": "LegL", "position": [-0.13, -0.6, 0], "children": [mesh("Mesh", "Box", (0, -0.3, 0), (0.16, 0.6, 0.18), DARK)]},
-        {"name": "LegR", "position": [0.13, -0.6, 0], "children": [mesh("Mesh", "Box", (0, -0.3, 0), (0.16, 0.6, 0.18), DARK)]},
-        wheel("WheelFront", (0, 0.75, 0.17)),
-        wheel("WheelBack", (0, -0.75, 0.17)),
+            limb_piece("Mesh", "robot/ironclad_head", (0, -0.15, 0), glow=LAMP, glow_name="Lamp")]},
+        {"name": "ArmL", "position": [-0.32, 0.5, 0], "children": [
+            limb_piece("Mesh", "robot/upper_arm", (0, -0.1, 0)),
+            limb_piece("Forearm", "robot/forearm", (0, -0.45, 0), glow=GLOW, shadows=False)]},
+        {"name": "ArmR", "position": [0.32, 0.5, 0], "children": [
+            limb_piece("Mesh", "robot/upper_arm", (0, -0.1, 0)),
+            limb_piece("Forearm", "robot/forearm", (0, -0.45, 0), glow=GLOW, shadows=False)]},
+        {"name": "LegL", "position": [-0.13, -0.6, 0], "children": [
+            limb_piece("Mesh", "robot/thigh", (0, -0.12, 0)),
+            limb_piece("Shin", "robot/shin", (0, -0.4, 0), shadows=False)]},
+        {"name": "LegR", "position": [0.13, -0.6, 0], "children": [
+            limb_piece("Mesh", "robot/thigh", (0, -0.12, 0)),
+            limb_piece("Shin", "robot/shin", (0, -0.4, 0), shadows=False)]},
+        wheel("WheelFront", front),
+        wheel("WheelBack", back),
     ]}
     # The wheels spin only on the real bike.
     for w in chassis["children"][-2:]:
         del w["components"]
-    robo = {"name": "Robo", "id": "dummy_robo", "active": False, "children": [
-        mesh("Body", "Box", (0, 1.25, -0.25), (0.6, 0.7, 0.3), ROBO),
-        mesh("Head", "Box", (0, 1.8, -0.25), (0.3, 0.3, 0.3), ROBO),
-        mesh("LegL", "Box", (-0.16, 0.45, -0.25), (0.18, 0.9, 0.2), ROBO),
-        mesh("LegR", "Box", (0.16, 0.45, -0.25), (0.18, 0.9, 0.2), ROBO)]}
+    robo = dummy_robo()
     cam = {"name": "TransformationCamera", "id": "transformation_camera", "tag": "MainCamera", "active": False,
            "position": [3.2, 2.2, 3.2], "rotation": [14.8, -135, 0],
            "components": [{"type": "Camera", "fields": {"fieldOfView": 50, "farClipPlane": 400}}]}
