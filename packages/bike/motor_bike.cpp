@@ -33,6 +33,26 @@ void MotorBike::OnEnable() {
     steerInput_ = 0;
     steerAngle = 0;
     righting = false;
+    armed_ = false;
+    StartCoroutine(AfterEachStep());
+}
+
+// A knock on the nose (riding into a robot or a wall) spins the bike about its low centre of mass
+// nose up within one physics step; left to run on, that turn drives its tail into the road, which
+// throws it up. So a step that turned the pitch of a bike on its wheels faster than knockPitchRate
+// is taken back: the bike keeps the speed the knock left it, not the turn.
+ic::Routine MotorBike::AfterEachStep() {
+    for (;;) {
+        co_await ic::NextFixedStep{};
+        ic::Rigidbody* rb = GetComponent<ic::Rigidbody>();
+        if (!armed_ || !rb || rb->isKinematic()) continue;
+        armed_ = false;
+        const ic::Vec3 angular = rb->angularVelocity();
+        if (std::fabs(glm::dot(angular - stepAngular_, stepSide_)) <= knockPitchRate * kDeg) continue;
+        transform().setRotation(stepRotation_);
+        rb->setAngularVelocity(stepAngular_);
+        ++knocks;
+    }
 }
 
 void MotorBike::SetThrottle(float value) {
@@ -238,6 +258,11 @@ void MotorBike::FixedUpdate() {
         return;
     }
     rb->setAngularVelocity(side * pitchRate + level * yawRate + heading * rollRate);
+    // What the coming step is checked against (see AfterEachStep).
+    armed_ = groundedWheels > 0;
+    stepRotation_ = t.rotation();
+    stepAngular_ = rb->angularVelocity();
+    stepSide_ = side;
 }
 
 void MotorBike::Register() {
@@ -263,6 +288,7 @@ void MotorBike::Register() {
         .Field("suspensionSpring", &MotorBike::suspensionSpring)
         .Field("suspensionDamper", &MotorBike::suspensionDamper)
         .Field("pitchDamping", &MotorBike::pitchDamping)
+        .Field("knockPitchRate", &MotorBike::knockPitchRate, ic::Above(0))
         .Field("rightingAngle", &MotorBike::rightingAngle, ic::InRange(20, 175))
         .Field("rightingRate", &MotorBike::rightingRate, ic::Above(0))
         .Field("fork", &MotorBike::fork)
@@ -282,6 +308,7 @@ void MotorBike::Register() {
         .Field("engineGear", &MotorBike::engineGear, ic::StateOnly())
         .Field("engineRevs", &MotorBike::engineRevs, ic::StateOnly())
         .Field("righting", &MotorBike::righting, ic::StateOnly())
+        .Field("knocks", &MotorBike::knocks, ic::StateOnly())
         .Handler("SetThrottle", &MotorBike::SetThrottle)
         .Handler("SetSteer", &MotorBike::SetSteer)
         .Handler("ReleaseControls", &MotorBike::ReleaseControls)

@@ -35,6 +35,12 @@
 // at `rightingRate` about the level axis that takes it there most directly, so
 // it keeps its heading, until it is within half that angle or on both wheels;
 // then it rides on as before.
+//
+// Knocks: the bike's centre of mass is at its origin, on the road, so a blow on
+// its nose (riding head-on into a robot) would spin it up on its tail and its
+// tail into the road would throw it up. A physics step that turns the pitch of
+// a bike with a wheel on the road faster than `knockPitchRate` is taken back:
+// the bike keeps the speed the blow left it and its attitude before it.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -73,6 +79,7 @@ class MotorBike final : public ic::Behaviour {
     float suspensionSpring = 28000;    // newtons per metre
     float suspensionDamper = 2600;     // newton-seconds per metre
     float pitchDamping = 4;            // per second: how fast rocking dies out on the road
+    float knockPitchRate = 400;        // degrees per second of pitch one step may add on the road (see knocks)
     // --- righting
     float rightingAngle = 60;          // degrees of tilt from upright beyond which the bike rights itself
     float rightingRate = 180;          // degrees per second while it rights itself
@@ -97,6 +104,7 @@ class MotorBike final : public ic::Behaviour {
     int engineGear = 1;     // gearbox gear engaged, 1..gearCount (reverse and neutral count as 1)
     float engineRevs = 0;   // 0 at idle, 1 at the top of the engaged gear
     bool righting = false;  // turning back towards upright after tipping past rightingAngle
+    int knocks = 0;         // physics steps whose knock on the bike was taken back (see knockPitchRate)
 
     void OnEnable() override;
     void FixedUpdate() override;
@@ -115,6 +123,7 @@ class MotorBike final : public ic::Behaviour {
         ic::Vec3 normal{0, 1, 0};
     };
     void ReadInput(float& throttle, float& steer, bool& brake) const;
+    ic::Routine AfterEachStep();
     WheelContact Suspend(ic::Rigidbody& rb, ic::Vec3 localCenter);
     void UpdateGear(float throttle);
     void UpdateEngineSound(float throttle, float dt);
@@ -124,6 +133,9 @@ class MotorBike final : public ic::Behaviour {
     bool brakeHeld_ = false;
     float steerInput_ = 0; // smoothed -1..1
     float throttleLevel_ = 0;  // smoothed |throttle|, for the engine's volume
+    bool armed_ = false;          // the coming physics step is checked for a knock
+    ic::Quat stepRotation_{1, 0, 0, 0};
+    ic::Vec3 stepAngular_{0}, stepSide_{1, 0, 0};
     float sourceVolume_ = -1;  // the engine source's own volume, read once (negative until then)
 };
 
