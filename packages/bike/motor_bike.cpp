@@ -39,7 +39,7 @@ void MotorBike::OnEnable() {
 
 // A knock on the nose (riding into a robot or a wall) spins the bike about its low centre of mass
 // nose up within one physics step; left to run on, that turn drives its tail into the road, which
-// throws it up. So a step that turned the pitch of a bike on its wheels faster than knockPitchRate
+// throws it up. So a step that turned the nose of a bike on its wheels up faster than knockPitchRate
 // is taken back: the bike keeps the speed the knock left it, not the turn.
 ic::Routine MotorBike::AfterEachStep() {
     for (;;) {
@@ -47,8 +47,10 @@ ic::Routine MotorBike::AfterEachStep() {
         ic::Rigidbody* rb = GetComponent<ic::Rigidbody>();
         if (!armed_ || !rb || rb->isKinematic()) continue;
         armed_ = false;
-        const ic::Vec3 angular = rb->angularVelocity();
-        if (std::fabs(glm::dot(angular - stepAngular_, stepSide_)) <= knockPitchRate * kDeg) continue;
+        // Nose up (a turn about the level right axis lifts the nose when negative), and only off a
+        // bike not already pointing down: a nose-first landing levels itself as before.
+        const float turn = glm::dot(rb->angularVelocity() - stepAngular_, stepSide_);
+        if (turn >= -knockPitchRate * kDeg || stepNoseY_ < -0.2f) continue;
         transform().setRotation(stepRotation_);
         rb->setAngularVelocity(stepAngular_);
         ++knocks;
@@ -263,6 +265,7 @@ void MotorBike::FixedUpdate() {
     stepRotation_ = t.rotation();
     stepAngular_ = rb->angularVelocity();
     stepSide_ = side;
+    stepNoseY_ = fwd.y;
 }
 
 void MotorBike::Register() {

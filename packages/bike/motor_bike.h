@@ -38,9 +38,10 @@
 //
 // Knocks: the bike's centre of mass is at its origin, on the road, so a blow on
 // its nose (riding head-on into a robot) would spin it up on its tail and its
-// tail into the road would throw it up. A physics step that turns the pitch of
-// a bike with a wheel on the road faster than `knockPitchRate` is taken back:
-// the bike keeps the speed the blow left it and its attitude before it.
+// tail into the road would throw it up. A physics step that turns the nose of a
+// bike with a wheel on the road (and not pointing down) up faster than
+// `knockPitchRate` is taken back: the bike keeps the speed the blow left it and
+// its attitude before it.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -79,7 +80,7 @@ class MotorBike final : public ic::Behaviour {
     float suspensionSpring = 28000;    // newtons per metre
     float suspensionDamper = 2600;     // newton-seconds per metre
     float pitchDamping = 4;            // per second: how fast rocking dies out on the road
-    float knockPitchRate = 400;        // degrees per second of pitch one step may add on the road (see knocks)
+    float knockPitchRate = 400;        // degrees per second of nose-up pitch one step may add on the road (see knocks)
     // --- righting
     float rightingAngle = 60;          // degrees of tilt from upright beyond which the bike rights itself
     float rightingRate = 180;          // degrees per second while it rights itself
@@ -136,6 +137,7 @@ class MotorBike final : public ic::Behaviour {
     bool armed_ = false;          // the coming physics step is checked for a knock
     ic::Quat stepRotation_{1, 0, 0, 0};
     ic::Vec3 stepAngular_{0}, stepSide_{1, 0, 0};
+    float stepNoseY_ = 0; // the forward axis's height before the step
     float sourceVolume_ = -1;  // the engine source's own volume, read once (negative until then)
 };
 
