@@ -176,8 +176,10 @@ def robo_leg(name, x):
 
 def dummy_robo():
     """The robot that stands over the chassis as the switch starts and goes once the fold is under
-    way: the player robot's pieces (its IRONCLAD look) in the rig's colours, where the rig has them."""
-    return {"name": "Robo", "id": "dummy_robo", "active": False, "children": [
+    way: the player robot's pieces (its IRONCLAD look) in the rig's colours, where the rig has them.
+    It starts shown, as the clips leave it after "IntoRobot": "IntoBike" starts where it would show it,
+    and a clip started at a later time skips the events before that time."""
+    return {"name": "Robo", "id": "dummy_robo", "children": [
         {"name": "Body", "children": [
             robo_piece("Pelvis", "robot/pelvis", (0, 1.0, 0)),
             robo_piece("Torso", "robot/torso", (0, 1.48, 0)),
