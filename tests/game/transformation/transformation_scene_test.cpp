@@ -112,6 +112,10 @@ TEST_F(BikeSwitch, DuringIntoBikeTheFlagsKeepTheRobotAndEveryListedButtonIsBlock
     EXPECT_FALSE(Active(r, kBikeHud));
     // The model stands where the robot stood.
     EXPECT_LT(Distance(r.Position(kModel), r.Position(kRobot)), 1e-3f);
+    // The robot stands over the chassis as the fold starts (also on the first switch) and has gone
+    // once it is well under way.
+    EXPECT_FALSE(Active(r, kModel + "/Robo"));
+    EXPECT_TRUE(Active(Run(30, {Click(10, kToBike)}), kModel + "/Robo"));
 }
 
 TEST_F(BikeSwitch, AfterTheFinalEventTheBikeStandsAtTheModelsPointAndEverythingFollowsIt) {
