@@ -34,7 +34,9 @@ void MotorBike::OnEnable() {
     steerAngle = 0;
     righting = false;
     armed_ = false;
-    StartCoroutine(AfterEachStep());
+    // One watch over the steps, also when only this behaviour was switched off and on again.
+    if (watch_) StopCoroutine(watch_);
+    watch_ = StartCoroutine(AfterEachStep());
 }
 
 // A knock on the nose (riding into a robot or a wall) spins the bike about its low centre of mass

@@ -134,6 +134,7 @@ class MotorBike final : public ic::Behaviour {
     bool brakeHeld_ = false;
     float steerInput_ = 0; // smoothed -1..1
     float throttleLevel_ = 0;  // smoothed |throttle|, for the engine's volume
+    uint64_t watch_ = 0;          // the routine of AfterEachStep
     bool armed_ = false;          // the coming physics step is checked for a knock
     ic::Quat stepRotation_{1, 0, 0, 0};
     ic::Vec3 stepAngular_{0}, stepSide_{1, 0, 0};
