@@ -47,7 +47,7 @@ struct GameSettings {
     int masterVolume = 100;
     int musicVolume = 100;
     int effectsVolume = 100;
-    int quality = 2;
+    int quality = 1; // MEDIUM: holds 60 fps on a software rasteriser; HIGH adds bloom and full resolution
     int frameRateCap = 60;
     int cameraSensitivity = 100;
     bool invertLook = false;

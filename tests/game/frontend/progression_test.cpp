@@ -47,7 +47,7 @@ class StoredSettings : public GameFixture {};
 TEST_F(StoredSettings, AbsentKeysReadAsDefaultsAndOutOfRangeValuesAreClampedNotRewritten) {
     game::GameSettings fresh = game::GameSettings::Load();
     EXPECT_EQ(fresh.masterVolume, 100);
-    EXPECT_EQ(fresh.quality, 2);
+    EXPECT_EQ(fresh.quality, 1);
     EXPECT_EQ(fresh.frameRateCap, 60);
 
     ic::PlayerPrefs::SetInt("settings.masterVolume", -20);
