@@ -32,6 +32,12 @@ bool PngDataFitsItsHeader(const uint8_t* data, size_t size, std::string& why) {
         if (length > size - at - 8) break; // a cut-off chunk: left to the decoder to refuse
         const uint8_t* body = data + at + 8;
         if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
+            // Only the first header is the picture's (the one the size limits were checked
+            // against); a later one could claim any size.
+            if (width != 0) {
+                why = "more than one image header";
+                return false;
+            }
             width = ReadBE32(body);
             height = ReadBE32(body + 4);
             depth = body[8];
@@ -105,8 +111,8 @@ bool DecodeImage(const uint8_t* data, size_t size, const std::string& sourceName
     int dw = 0, dh = 0, dc = 0;
     stbi_uc* px = stbi_load_from_memory(data, static_cast<int>(size), &dw, &dh, &dc, 4);
     if (!px) {
-        const char* why = stbi_failure_reason();
-        error = sourceName + ": decoding failed (" + (why ? why : "corrupt data") + ")";
+        const char* reason = stbi_failure_reason();
+        error = sourceName + ": decoding failed (" + (reason ? reason : "corrupt data") + ")";
         return false;
     }
     if (dw != w || dh != h) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <unistd.h>
 #include <fstream>
@@ -109,6 +111,23 @@ TEST_F(ImageFiles, RefusesPixelDataThatInflatesPastItsHeader) {
     EXPECT_FALSE(DecodeImage(kBomb, sizeof kBomb, "bomb.png", img, err));
     EXPECT_NE(err.find("bomb.png"), std::string::npos) << err;
     EXPECT_NE(err.find("does not inflate"), std::string::npos) << err;
+    EXPECT_TRUE(img.empty());
+}
+
+TEST_F(ImageFiles, RefusesASecondHeaderThatClaimsAnotherSize) {
+    // The first header (8 x 6) passes the size limits; a second one after it claims
+    // 4,282,875,904 x 1,835,012 pixels, which must not size the check's own buffer.
+    std::vector<uint8_t> b = png_;
+    const std::vector<uint8_t> header(b.begin() + 8, b.begin() + 33);
+    std::vector<uint8_t> second = header;
+    const uint8_t huge[8] = {0xff, 0x47, 0x40, 0x00, 0x00, 0x1c, 0x00, 0x04};
+    std::copy(huge, huge + 8, second.begin() + 8);
+    b.insert(b.begin() + 33, second.begin(), second.end());
+    Image img;
+    std::string err;
+    EXPECT_FALSE(DecodeImage(b.data(), b.size(), "twice.png", img, err));
+    EXPECT_NE(err.find("twice.png"), std::string::npos) << err;
+    EXPECT_NE(err.find("more than one image header"), std::string::npos) << err;
     EXPECT_TRUE(img.empty());
 }
 
