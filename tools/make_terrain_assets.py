@@ -12,7 +12,6 @@ desert_terrain() and snow_terrain() below. Run from the project root:
 
     python3 tools/make_terrain_assets.py [--check]
 """
-import argparse
 import json
 import math
 import os
@@ -20,6 +19,8 @@ import random
 import struct
 import sys
 import zlib
+
+import assetgen
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
@@ -459,33 +460,7 @@ def files():
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--out", default=os.path.join(ROOT, "assets"), help="assets folder")
-    ap.add_argument("--check", action="store_true", help="compare with the files on disk instead of writing")
-    args = ap.parse_args()
-    stale = []
-    data = files()
-    for rel, content in data.items():
-        path = os.path.join(args.out, rel)
-        if args.check:
-            try:
-                with open(path, "rb") as f:
-                    if f.read() != content:
-                        stale.append(rel)
-            except OSError:
-                stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(content)
-    if args.check:
-        if stale:
-            print("out of date: " + ", ".join(stale), file=sys.stderr)
-            return 1
-        print("%d files up to date" % len(data))
-        return 0
-    print("wrote %d files under %s" % (len(data), os.path.normpath(args.out)))
-    return 0
+    return assetgen.run(__doc__.splitlines()[0], os.path.join(ROOT, "assets"), files)
 
 
 if __name__ == "__main__":
