@@ -46,8 +46,9 @@ void MotorBike::OnEnable() {
 ic::Routine MotorBike::AfterEachStep() {
     for (;;) {
         co_await ic::NextFixedStep{};
+        if (!armed_) continue; // off the road or righting itself: nothing to check
         ic::Rigidbody* rb = GetComponent<ic::Rigidbody>();
-        if (!armed_ || !rb || rb->isKinematic()) continue;
+        if (!rb || rb->isKinematic()) continue;
         armed_ = false;
         // Nose up (a turn about the level right axis lifts the nose when negative), and only off a
         // bike not already pointing down: a nose-first landing levels itself as before.
