@@ -338,7 +338,7 @@ SurfaceProgram* RenderServer::Impl::BuildSurface(uint32_t key) {
     for (SurfaceProgram& s : surfaces)
         if (s.key == key) return &s;
     if (std::find(failedSurfaces.begin(), failedSurfaces.end(), key) != failedSurfaces.end()) return nullptr;
-    const std::string fragment = SurfaceVariantDefines(key) + shaders::kSurfaceFragment;
+    const std::string fragment = SurfaceVariantDefines(key) + shaders::kSrgbToLinear + shaders::kSurfaceFragment;
     const std::string vertex = SurfaceVariantDefines(key) + shaders::kSurfaceVertex;
     const GLuint id = gl::BuildProgram("surface", vertex, fragment);
     if (!id) {
@@ -397,7 +397,7 @@ bool RenderServer::Impl::Build() {
     shadowProg = gl::BuildProgram("shadow", kShadowVertex, kShadowFragment);
     shadowFadeProg = gl::BuildProgram("shadow fade", kShadowVertex, kShadowFadeFragment);
     skyProg = gl::BuildProgram("sky", kSkyVertex, kSkyFragment);
-    particleProg = gl::BuildProgram("particle", kParticleVertex, kParticleFragment);
+    particleProg = gl::BuildProgram("particle", kParticleVertex, std::string(kSrgbToLinear) + kParticleFragment);
     if (!surfacesBuilt || !shadowProg || !shadowFadeProg || !skyProg || !particleProg || !sprites.Build()) return false;
 
     shadowViewProj = static_cast<GLuint>(glGetUniformLocation(shadowProg, "u_ViewProj"));

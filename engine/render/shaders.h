@@ -3,6 +3,12 @@
 
 namespace ic::shaders {
 
+// A close polynomial fit of the sRGB decoding curve (three multiply-adds), put
+// before the fragment shaders that decode textures (surface, particle, sprite).
+inline constexpr const char* kSrgbToLinear = R"GLSL(
+vec3 SrgbToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
+)GLSL";
+
 // Lit/unlit/terrain surface shader, instanced: locations 3-6 model matrix columns, 7 colour.
 // The fragment shader is compiled in variants, each for what one run of draws
 // needs (a software rasteriser pays for every branch it could take, taken or
@@ -120,9 +126,6 @@ uniform vec4 u_Centre;         // terrain: detail centre
 uniform vec4 u_FarST;          // terrain: tiling and offset of u_FarTex over the terrain's uvs
 uniform vec2 u_TerrainParams;  // x 1 when u_FarTex is a colour map under detail, y blend distance (m)
 layout(location = 0) out vec4 o_Color;
-
-// A close polynomial fit of the sRGB decoding curve (three multiply-adds).
-vec3 SrgbToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
 
 float ShadowFactor(vec3 n) {
     vec3 p = v_ShadowPos.xyz / v_ShadowPos.w;
@@ -357,7 +360,7 @@ void main() {
     vec4 tex;
     if (u_HasTexture == 1) {
         tex = texture(u_MainTex, v_UV);
-        tex.rgb = tex.rgb * (tex.rgb * (tex.rgb * 0.305306011 + 0.682171111) + 0.012522878); // sRGB to linear
+        tex.rgb = SrgbToLinear(tex.rgb);
     } else tex = vec4(1.0, 1.0, 1.0, 1.0 - smoothstep(0.15, 0.5, length(v_UV - 0.5)));
     o_Color = tex * v_Color * u_Tint;
 }

@@ -3,6 +3,7 @@
 #include "engine/render/gl_util.h"
 #include "engine/render/linear_colour.h"
 #include "engine/render/render_server.h"
+#include "engine/render/shaders.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -40,7 +41,7 @@ uniform sampler2D u_MainTex;
 layout(location = 0) out vec4 o_Color;
 void main() {
     vec4 t = texture(u_MainTex, v_UV);
-    t.rgb = t.rgb * (t.rgb * (t.rgb * 0.305306011 + 0.682171111) + 0.012522878); // sRGB to linear light
+    t.rgb = SrgbToLinear(t.rgb);
     vec4 c = t * v_Color;
     if (c.a <= 0.002) discard;
     o_Color = c;
@@ -52,7 +53,7 @@ constexpr int kFloatsPerSprite = 24;
 } // namespace
 
 bool SpritePass::Build() {
-    program_ = gl::BuildProgram("sprite", kSpriteVertex, kSpriteFragment);
+    program_ = gl::BuildProgram("sprite", kSpriteVertex, std::string(shaders::kSrgbToLinear) + kSpriteFragment);
     if (!program_) return false;
     viewProj_ = glGetUniformLocation(program_, "u_ViewProj");
     mainTex_ = glGetUniformLocation(program_, "u_MainTex");
