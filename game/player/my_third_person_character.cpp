@@ -53,8 +53,7 @@ void MyThirdPersonCharacter::CheckGroundStatus() {
     if (ic::Physics::Raycast(origin, -ic::axis::kUp, hit, m_GroundCheckDistance, GroundLayer.bits)) {
         m_GroundNormal = hit.normal;
         m_IsGrounded = true;
-        const FootstepSurface* surface = hit.collider ? hit.collider->GetComponentInParent<FootstepSurface>() : nullptr;
-        groundStep_ = surface && surface->footstep ? surface->footstep : footstep;
+        ground_ = hit.collider;
         if (anim) anim->applyRootMotion = true;
     } else {
         m_IsGrounded = false;
@@ -147,8 +146,13 @@ void MyThirdPersonCharacter::UpdateFootsteps(float runCycle) {
         return;
     }
     const int leg = runCycle < k_Half ? 1 : -1;
-    if (leg != lastLeg_ && lastLeg_ != 0 && groundStep_)
-        ic::AudioSource::PlayClipAtPoint(groundStep_, transform().position(), footstepVolume);
+    if (leg != lastLeg_ && lastLeg_ != 0) {
+        // The ground's own sound, looked up only when a foot lands.
+        const ic::Collider* ground = ground_.get();
+        const FootstepSurface* surface = ground ? ground->GetComponentInParent<FootstepSurface>() : nullptr;
+        const ic::AudioClipRef& step = surface && surface->footstep ? surface->footstep : footstep;
+        if (step) ic::AudioSource::PlayClipAtPoint(step, transform().position(), footstepVolume);
+    }
     lastLeg_ = leg;
 }
 

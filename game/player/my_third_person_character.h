@@ -69,7 +69,7 @@ class MyThirdPersonCharacter : public ic::Behaviour {
 
   private:
     void UpdateFootsteps(float runCycle);
-    ic::AudioClipRef groundStep_; // of the ground the probe found last
+    ic::Ref<ic::Collider> ground_; // the ground the probe found last
     int lastLeg_ = 0;             // +1 / -1 leading leg, 0 before the first step
     void CheckGroundStatus();
     void ApplyExtraTurnRotation();
