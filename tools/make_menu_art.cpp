@@ -10,6 +10,8 @@
 #include <stb/stb_image_write.h>
 #include <stb/stb_truetype.h>
 
+#include "generated_output.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -129,13 +131,7 @@ void Robot(Canvas& c, float cx, float feet, float s, Rgb body, Rgb glow) {
     Disc(c, cx, feet - 3.3f * s, 0.45f * s, glow);
 }
 
-bool g_check = false;  // compare with the files on disk instead of writing
-int g_stale = 0;
-
-void Append(void* context, void* data, int size) {
-    auto* out = static_cast<std::string*>(context);
-    out->append(static_cast<const char*>(data), size_t(size));
-}
+GeneratedOutput g_out{"tools/make_menu_art.cpp"};
 
 // Writes the encoded picture, or with --check compares it with the file there.
 bool Put(const std::string& path, const std::string& bytes, bool encoded) {
@@ -143,46 +139,27 @@ bool Put(const std::string& path, const std::string& bytes, bool encoded) {
         std::fprintf(stderr, "FAILED to encode %s\n", path.c_str());
         return false;
     }
-    if (g_check) {
-        std::ifstream in(path, std::ios::binary);
-        std::string disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.is_open() || disk != bytes) {
-            if (g_stale++ == 0)
-                std::fprintf(stderr, "tools/make_menu_art.cpp: %s differs from what the tool writes; run it again\n",
-                             path.c_str());
-            else std::fprintf(stderr, "also out of date: %s\n", path.c_str());
-        }
-        return true;
-    }
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    bool ok = bool(out);
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
-    return ok;
+    return g_out.Put(path, bytes);
 }
 
 bool WriteJpg(const std::string& path, const Canvas& c) {
     auto b = c.Bytes();
     std::string bytes;
-    bool encoded = stbi_write_jpg_to_func(Append, &bytes, c.w, c.h, 3, b.data(), 88) != 0;
+    bool encoded = stbi_write_jpg_to_func(GeneratedOutput::Append, &bytes, c.w, c.h, 3, b.data(), 88) != 0;
     return Put(path, bytes, encoded);
 }
 
 bool WritePng(const std::string& path, const Canvas& c) {
     auto b = c.Bytes();
     std::string bytes;
-    bool encoded = stbi_write_png_to_func(Append, &bytes, c.w, c.h, 3, b.data(), c.w * 3) != 0;
+    bool encoded = stbi_write_png_to_func(GeneratedOutput::Append, &bytes, c.w, c.h, 3, b.data(), c.w * 3) != 0;
     return Put(path, bytes, encoded);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int arg = 1;
-    if (arg < argc && std::string(argv[arg]) == "--check") {
-        g_check = true;
-        ++arg;
-    }
+    const int arg = g_out.TakeCheck(argc, argv);
     std::string root = arg < argc ? argv[arg] : "assets";
     Font bold("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
     Font regular("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -227,6 +204,5 @@ int main(int argc, char** argv) {
         bold.Draw(c, n == 2 ? "THANK YOU" : "YOUR CHOICE", 30, 150, 285, white);
         ok &= WriteJpg(root + "/consent/ConsentS" + std::to_string(n) + ".jpg", c);
     }
-    if (g_check && ok && g_stale == 0) std::printf("tools/make_menu_art.cpp: 4 files up to date\n");
-    return ok && g_stale == 0 ? 0 : 1;
+    return g_out.Finish(ok);
 }

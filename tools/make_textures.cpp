@@ -22,21 +22,19 @@
 // file on disk differs from what it would write; CTest runs that check.
 #include <stb/stb_image_write.h>
 
+#include "generated_output.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool g_check = false;
-int g_stale = 0, g_files = 0;
+GeneratedOutput g_out{"tools/make_textures.cpp"};
 
 // Colour and, in the buildings' atlas, the emission mask: 0 everywhere but lit windows.
 struct Rgba {
@@ -144,40 +142,14 @@ CellRect Cell(Image& im, int x0, int y0, int w, int h, double mw, double mh, con
             double(ih) / im.h};
 }
 
-void Append(void* ctx, void* data, int size) {
-    auto* out = static_cast<std::string*>(ctx);
-    out->append(static_cast<const char*>(data), size_t(size));
-}
-
 bool Put(const std::string& root, const std::string& rel, const std::string& bytes) {
-    const std::string path = root + "/" + rel;
-    ++g_files;
-    if (g_check) {
-        std::ifstream in(path, std::ios::binary);
-        const bool there = in.is_open();
-        std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!there || have != bytes) {
-            const char* what = there ? "differs from what the tool writes" : "is missing";
-            if (g_stale++ == 0)
-                std::fprintf(stderr, "tools/make_textures.cpp: %s %s; run it again\n", path.c_str(), what);
-            else std::fprintf(stderr, "also out of date: %s (%s)\n", path.c_str(), what);
-        }
-        return true;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    const bool ok = bool(out);
-    if (ok) std::printf("wrote %s\n", path.c_str());
-    else std::fprintf(stderr, "tools/make_textures.cpp: %s could not be written\n", path.c_str());
-    return ok;
+    return g_out.Put(root + "/" + rel, bytes);
 }
 
 bool WritePng(const std::string& root, const std::string& rel, const Image& im) {
     const auto b = im.Bytes();
     std::string bytes;
-    if (!stbi_write_png_to_func(Append, &bytes, im.w, im.h, im.channels, b.data(), im.w * im.channels)) {
+    if (!stbi_write_png_to_func(GeneratedOutput::Append, &bytes, im.w, im.h, im.channels, b.data(), im.w * im.channels)) {
         std::fprintf(stderr, "tools/make_textures.cpp: %s could not be encoded\n", rel.c_str());
         return false;
     }
@@ -513,11 +485,7 @@ bool WriteMaterial(const std::string& root, const BoxMaterial& m) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int arg = 1;
-    if (arg < argc && std::string(argv[arg]) == "--check") {
-        g_check = true;
-        ++arg;
-    }
+    const int arg = g_out.TakeCheck(argc, argv);
     const std::string root = arg < argc ? argv[arg] : "assets";
     bool ok = true;
     const double pitch = 256.0 / 1024.0; // the uv step between cells side by side
@@ -580,6 +548,5 @@ int main(int argc, char** argv) {
     };
     for (const BoxMaterial& m : mats) ok &= WriteMaterial(root, m);
 
-    if (g_check && ok && g_stale == 0) std::printf("tools/make_textures.cpp: %d files up to date\n", g_files);
-    return ok && g_stale == 0 ? 0 : 1;
+    return g_out.Finish(ok);
 }
