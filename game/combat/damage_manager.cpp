@@ -44,8 +44,10 @@ void DamageManager::ApplyDamage(int damage, ic::GameObject* killer) {
         ic::AudioSource::PlayClipAtPoint(HitSound[size_t(ic::Random::Range(0, int(HitSound.size())))],
                                          transform().position());
     HP -= damage;
-    if (!player) ReportHit({&gameObject(), transform().position(), damage, HP, HPmax});
-    if (!player) HitFlash();
+    if (!player) {
+        ReportHit({&gameObject(), transform().position(), damage, HP, HPmax});
+        HitFlash();
+    }
     const int half = int(float(HPmax) * 0.5f);
     if (player) {
         AddImageFill(healthbar.get(), -float(damage) * 0.00025f);
