@@ -35,7 +35,6 @@ def wav(samples):
         w.setframerate(RATE)
         w.writeframes(frames)
     return out.getvalue()
-    print(f"{os.path.normpath(path)}: {len(samples) / RATE:.2f} s, {os.path.getsize(path)} bytes")
 
 
 def noise(n, seed):
