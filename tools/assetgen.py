@@ -1,9 +1,11 @@
 """Shared parts of the asset generators: writing (or checking) their output
 files and walking the object trees they build."""
 import argparse
+import io
 import json
 import os
 import sys
+import wave
 
 
 def find(obj, pred):
@@ -38,6 +40,17 @@ def stamp(rel, text, tool):
     indent = 2 if text.startswith("{\n  \"") else 1
     doc = dict([("generated", generated_note(tool))] + [(k, v) for k, v in doc.items() if k != "generated"])
     return json.dumps(doc, indent=indent) + "\n"
+
+
+def wav(frames, rate):
+    """The bytes of a mono 16-bit WAV file holding `frames`, its samples packed little-endian."""
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(frames)
+    return out.getvalue()
 
 
 def run(description, default_out, files):

@@ -20,13 +20,11 @@ the same bytes on every run.
     python3 tools/make_audio.py --out DIR  # somewhere else
     python3 tools/make_audio.py --check    # fails when the files on disk differ
 """
-import io
 import math
 import os
 import random
 import struct
 import sys
-import wave
 
 import assetgen
 
@@ -39,13 +37,7 @@ def wav(samples, peak=0.9):
     m = max(abs(s) for s in samples) or 1.0
     g = peak / m * 32767
     frames = struct.pack("<%dh" % len(samples), *[int(round(s * g)) for s in samples])
-    out = io.BytesIO()
-    with wave.open(out, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(frames)
-    return out.getvalue()
+    return assetgen.wav(frames, RATE)
 
 
 def midi(n):

@@ -8,13 +8,11 @@ random seeds), so regenerating does not change the files.
     python3 tools/make_sounds.py --out DIR  # somewhere else
     python3 tools/make_sounds.py --check    # fails when the files on disk differ
 """
-import io
 import math
 import os
 import random
 import struct
 import sys
-import wave
 
 import assetgen
 
@@ -28,13 +26,7 @@ def clamp(x):
 def wav(samples):
     """The bytes of a mono 16-bit WAV file."""
     frames = b"".join(struct.pack("<h", int(round(clamp(s) * 32767))) for s in samples)
-    out = io.BytesIO()
-    with wave.open(out, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(frames)
-    return out.getvalue()
+    return assetgen.wav(frames, RATE)
 
 
 def noise(n, seed):
