@@ -19,17 +19,24 @@ uint32_t ReadBE32(const uint8_t* p) {
 // decoder grows its output buffer for as long as the stream goes on, so a few hundred bytes
 // can ask for gigabytes; inflate it here first into a buffer of the size the header allows.
 // Returns false with a reason when the stream expands past it (or cannot be inflated).
-bool PngDataFitsItsHeader(const uint8_t* data, size_t size, std::string& why) {
+bool PngDataFitsItsHeader(const uint8_t* data, size_t size, size_t maxFileBytes, std::string& why) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true; // not a PNG: nothing to check
     size_t at = 8;
     uint64_t width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0;
     std::vector<char> packed;
+    bool overlong = false;
     while (at + 8 <= size) {
         const uint32_t length = ReadBE32(data + at);
         const uint8_t* type = data + at + 4;
-        if (length > size - at - 8) break; // a cut-off chunk: left to the decoder to refuse
+        if (length > size - at - 8) {
+            // A cut-off chunk is left to the decoder to refuse, unless it claims more than any
+            // file the game reads: the decoder grows its buffer to the claim before finding the
+            // data missing.
+            overlong = length > maxFileBytes;
+            break;
+        }
         const uint8_t* body = data + at + 8;
         if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
             // Only the first header is the picture's (the one the size limits were checked
@@ -50,14 +57,18 @@ bool PngDataFitsItsHeader(const uint8_t* data, size_t size, std::string& why) {
         }
         at += size_t(length) + 12;
     }
-    if (packed.empty() || width == 0 || height == 0) return true; // the decoder reports these itself
+    const auto refuseOverlong = [&] {
+        if (overlong) why = "a chunk longer than the rest of the file";
+        return !overlong;
+    };
+    if (packed.empty() || width == 0 || height == 0) return refuseOverlong(); // else the decoder reports these
     int channels = 0;
     switch (colour) {
     case 0: case 3: channels = 1; break;
     case 2: channels = 3; break;
     case 4: channels = 2; break;
     case 6: channels = 4; break;
-    default: return true;
+    default: return refuseOverlong();
     }
     const uint64_t rowBytes = (width * uint64_t(channels) * uint64_t(depth) + 7) / 8 + 1; // with the filter byte
     // Interlaced images carry seven passes, each with its own filter bytes and rounding.
@@ -73,7 +84,7 @@ bool PngDataFitsItsHeader(const uint8_t* data, size_t size, std::string& why) {
         why = "compressed pixel data that does not inflate to the size its header gives";
         return false;
     }
-    return true;
+    return refuseOverlong();
 }
 
 } // namespace
@@ -104,7 +115,7 @@ bool DecodeImage(const uint8_t* data, size_t size, const std::string& sourceName
         return false;
     }
     std::string why;
-    if (!PngDataFitsItsHeader(data, size, why)) {
+    if (!PngDataFitsItsHeader(data, size, limits.maxFileBytes, why)) {
         error = sourceName + ": decoding failed (" + why + ")";
         return false;
     }

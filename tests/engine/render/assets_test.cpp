@@ -131,6 +131,19 @@ TEST_F(ImageFiles, RefusesASecondHeaderThatClaimsAnotherSize) {
     EXPECT_TRUE(img.empty());
 }
 
+TEST_F(ImageFiles, RefusesAChunkLongerThanTheRestOfTheFile) {
+    // The first chunk after the header claims 1.5 GB in a file of a few hundred bytes.
+    std::vector<uint8_t> b = png_;
+    const uint8_t claim[8] = {0x5d, 0x00, 0x00, 0x14, 'I', 'D', 'A', 'T'};
+    b.insert(b.begin() + 33, claim, claim + 8);
+    Image img;
+    std::string err;
+    EXPECT_FALSE(DecodeImage(b.data(), b.size(), "long.png", img, err));
+    EXPECT_NE(err.find("long.png"), std::string::npos) << err;
+    EXPECT_NE(err.find("a chunk longer than the rest of the file"), std::string::npos) << err;
+    EXPECT_TRUE(img.empty());
+}
+
 TEST_F(ImageFiles, RefusesImageOverConfiguredLimit) {
     ImageLimits lim;
     lim.maxWidth = 4;
